@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs the client against the local demo service in a fresh program directory under the build tree.
+# With no display it runs under Xvfb, saves a screenshot of the first window and says where.
+set -euo pipefail
+BUILD=${1:?build directory}
+BIN="$BUILD/bin"
+DEMO="$BUILD/demo"
+rm -rf "$DEMO"; mkdir -p "$DEMO"
+
+# the installed layout: programs, the skin library, pictures and fonts side by side
+for f in Pondmere update libQuelm_Skin.so; do [ -e "$BIN/$f" ] && cp -a "$BIN/$f" "$DEMO/"; done
+[ -d "$BIN/skin" ] && cp -a "$BIN/skin" "$DEMO/"
+[ -d "$BIN/font" ] && cp -a "$BIN/font" "$DEMO/"
+
+SERVICE_PID=""
+cleanup() { [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; }
+trap cleanup EXIT
+
+if [ -x "$BIN/pondmere-service" ]; then
+  mkdir -p "$DEMO/service"
+  coproc SERVICE { exec "$BIN/pondmere-service" --port 0 --data "$DEMO/service" --sample; }
+  SERVICE_PID=$SERVICE_PID
+  read -r line <&"${SERVICE[0]}"
+  host=${line##* }
+  echo "demo service: http://$host (data in $DEMO/service)"
+  printf '[Server]\r\nservice_host=%s\r\nfile_host=%s\r\nweb_host=%s\r\nupdate_host=%s\r\n' \
+    "$host" "$host" "$host" "$host" > "$DEMO/server.ini"
+fi
+
+export QTWEBENGINE_DISABLE_SANDBOX=1
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$DEMO/Pondmere"
+else
+  shot="$DEMO/screenshot.png"
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "$1/Pondmere" & pid=$!
+    sleep 8
+    import -window root "$2" 2>/dev/null || true
+    kill $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true' _ "$DEMO" "$shot"
+  echo "no display here: the client ran under Xvfb; screenshot of its first window: $shot"
+fi
