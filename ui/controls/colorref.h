@@ -1,0 +1,16 @@
+#pragma once
+// Colours as the drawing records keep them: 0x00BBGGRR.
+#include <QColor>
+#include <cstdint>
+
+using COLORREF = std::uint32_t;
+
+constexpr COLORREF RGB(int r, int g, int b)
+{
+    return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+
+inline QColor toQColor(COLORREF c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Who a control is (its handle and dialog id) and whom it tells (its owner window).
+#include "ui/controls/control_notify.h"
+
+#include <memory>
+
+namespace platform {
+class MessagePort;
+}
+
+class ControlNotifier {
+public:
+    ControlNotifier();
+    ~ControlNotifier();
+
+    platform::WindowHandle handle() const;
+    void setOwner(platform::WindowHandle owner) { owner_ = owner; }
+    platform::WindowHandle owner() const { return owner_; }
+    void setControlId(int id) { id_ = id; }
+    int controlId() const { return id_; }
+
+    // Sends WM_NOTIFY to the owner and waits for it; the record lives only during the call.
+    platform::LRESULT notify(unsigned code, std::uintptr_t first, std::uintptr_t second) const;
+
+private:
+    std::unique_ptr<platform::MessagePort> port_;
+    platform::WindowHandle owner_ = 0;
+    int id_ = 0;
+};
