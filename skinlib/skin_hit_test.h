@@ -1,0 +1,37 @@
+#pragma once
+// Where a point of a skinned window lies: the non-client hit codes.
+#include "skinlib/quelm_skin.h"
+
+#include <QPoint>
+
+namespace quelm_skin {
+
+enum HitCode : int {
+    HTCLIENT = 1,
+    HTCAPTION = 2,
+    HTLEFT = 10,
+    HTRIGHT = 11,
+    HTTOP = 12,
+    HTTOPLEFT = 13,
+    HTTOPRIGHT = 14,
+    HTBOTTOM = 15,
+    HTBOTTOMLEFT = 16,
+    HTBOTTOMRIGHT = 17,
+    HTBORDER = 18,
+};
+
+inline bool isSizingCode(int code)
+{
+    return code >= HTLEFT && code <= HTBOTTOMRIGHT;
+}
+
+// clientPoint is relative to the client area's top-left corner; sizes come from the
+// painted size. Sizing codes become HTBORDER without a thick frame.
+int hitTest(const SKIN_DLG_INFO& info, QPoint clientPoint, bool thickFrame);
+
+// Index of the button under the point (client coordinates), skipping hidden ones; -1 for none.
+int buttonAt(const SKIN_DLG_INFO& info, QPoint clientPoint);
+
+QPoint clientOrigin(const SKIN_DLG_INFO& info);
+
+}  // namespace quelm_skin
