@@ -1,0 +1,241 @@
+#include "http/xml_scanner.h"
+
+namespace http_detail {
+namespace {
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool isNameChar(QChar c)
+{
+    return !isSpace(c) && c != u'<' && c != u'>' && c != u'/' && c != u'=' && c != u'&' && c != u'"'
+        && c != u'\'' && c != u'?' && c != u'!';
+}
+
+bool isAllowedXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+}  // namespace
+
+QStringView XmlScanner::localName() const
+{
+    const qsizetype colon = name_.indexOf(u':');
+    return colon < 0 ? name_ : name_.mid(colon + 1);
+}
+
+XmlScanner::Token XmlScanner::fail(const QString& why)
+{
+    if (error_.isEmpty())
+        error_ = why + QStringLiteral("（位置 %1）").arg(pos_);
+    return Error;
+}
+
+bool XmlScanner::skipPast(QStringView terminator)
+{
+    const qsizetype at = doc_.indexOf(terminator, pos_);
+    if (at < 0)
+        return false;
+    pos_ = at + terminator.size();
+    return true;
+}
+
+bool XmlScanner::readName()
+{
+    const qsizetype start = pos_;
+    while (pos_ < doc_.size() && isNameChar(doc_[pos_]))
+        ++pos_;
+    name_ = doc_.mid(start, pos_ - start);
+    return !name_.isEmpty();
+}
+
+bool XmlScanner::readAttributes(bool& empty)
+{
+    while (true) {
+        while (pos_ < doc_.size() && isSpace(doc_[pos_]))
+            ++pos_;
+        if (pos_ >= doc_.size())
+            return false;
+        const QChar c = doc_[pos_];
+        if (c == u'>') {
+            ++pos_;
+            empty = false;
+            return true;
+        }
+        if (c == u'/') {
+            if (pos_ + 1 >= doc_.size() || doc_[pos_ + 1] != u'>')
+                return false;
+            pos_ += 2;
+            empty = true;
+            return true;
+        }
+        // name = "value"
+        const qsizetype nameStart = pos_;
+        while (pos_ < doc_.size() && isNameChar(doc_[pos_]))
+            ++pos_;
+        if (pos_ == nameStart)
+            return false;
+        while (pos_ < doc_.size() && isSpace(doc_[pos_]))
+            ++pos_;
+        if (pos_ >= doc_.size() || doc_[pos_] != u'=')
+            return false;
+        ++pos_;
+        while (pos_ < doc_.size() && isSpace(doc_[pos_]))
+            ++pos_;
+        if (pos_ >= doc_.size() || (doc_[pos_] != u'"' && doc_[pos_] != u'\''))
+            return false;
+        const QChar quote = doc_[pos_++];
+        const qsizetype close = doc_.indexOf(quote, pos_);
+        if (close < 0 || doc_.mid(pos_, close - pos_).contains(u'<'))
+            return false;
+        pos_ = close + 1;
+    }
+}
+
+XmlScanner::Token XmlScanner::next()
+{
+    if (!error_.isEmpty())
+        return Error;
+    begin_ = pos_;
+    name_ = {};
+    content_ = {};
+    if (pos_ >= doc_.size())
+        return End;
+    if (doc_[pos_] != u'<') {
+        const qsizetype lt = doc_.indexOf(u'<', pos_);
+        const qsizetype end = lt < 0 ? doc_.size() : lt;
+        content_ = doc_.mid(pos_, end - pos_);
+        pos_ = end;
+        return Text;
+    }
+    const QStringView rest = doc_.mid(pos_);
+    if (rest.startsWith(u"<!--")) {
+        pos_ += 4;
+        return skipPast(u"-->") ? next() : fail(QStringLiteral("注释没有结束"));
+    }
+    if (rest.startsWith(u"<?")) {
+        pos_ += 2;
+        return skipPast(u"?>") ? next() : fail(QStringLiteral("处理指令没有结束"));
+    }
+    if (rest.startsWith(u"<![CDATA[")) {
+        pos_ += 9;
+        const qsizetype close = doc_.indexOf(u"]]>", pos_);
+        if (close < 0)
+            return fail(QStringLiteral("CDATA 段没有结束"));
+        content_ = doc_.mid(pos_, close - pos_);
+        pos_ = close + 3;
+        return CData;
+    }
+    if (rest.startsWith(u"<!"))
+        return fail(QStringLiteral("不接受文档类型声明"));
+    if (rest.startsWith(u"</")) {
+        pos_ += 2;
+        if (!readName())
+            return fail(QStringLiteral("结束标记没有名称"));
+        while (pos_ < doc_.size() && isSpace(doc_[pos_]))
+            ++pos_;
+        if (pos_ >= doc_.size() || doc_[pos_] != u'>')
+            return fail(QStringLiteral("结束标记不完整"));
+        ++pos_;
+        return EndTag;
+    }
+    ++pos_;
+    if (!readName())
+        return fail(QStringLiteral("标记没有名称"));
+    const QStringView tagName = name_;
+    bool empty = false;
+    if (!readAttributes(empty))
+        return fail(QStringLiteral("标记 %1 不完整").arg(tagName.toString()));
+    name_ = tagName;
+    return empty ? EmptyTag : StartTag;
+}
+
+bool decodeXmlText(QStringView raw, QString& out)
+{
+    out.clear();
+    out.reserve(raw.size());
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const QChar c = raw[i];
+        if (c != u'&') {
+            if (c == u'<')
+                return false;
+            out.append(c);
+            ++i;
+            continue;
+        }
+        const qsizetype semi = raw.indexOf(u';', i);
+        if (semi < 0 || semi - i > 12)
+            return false;
+        const QStringView ref = raw.mid(i + 1, semi - i - 1);
+        i = semi + 1;
+        if (ref == u"lt")
+            out.append(u'<');
+        else if (ref == u"gt")
+            out.append(u'>');
+        else if (ref == u"amp")
+            out.append(u'&');
+        else if (ref == u"quot")
+            out.append(u'"');
+        else if (ref == u"apos")
+            out.append(u'\'');
+        else if (ref.startsWith(u'#') && ref.size() > 1) {
+            const bool hex = ref[1] == u'x';
+            const QStringView digits = ref.mid(hex ? 2 : 1);
+            bool ok = false;
+            const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+            // toUInt also takes signs and blanks; a reference holds digits only
+            for (QChar d : digits)
+                if (!(d.isDigit() || (hex && QStringLiteral("abcdefABCDEF").contains(d))))
+                    ok = false;
+            if (!ok || digits.isEmpty() || !isAllowedXmlChar(code))
+                return false;
+            const char32_t ch = code;
+            out.append(QString::fromUcs4(&ch, 1));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool escapeXmlText(QStringView text, QString& out)
+{
+    out.clear();
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'&': out.append(u"&amp;"); break;
+        case u'<': out.append(u"&lt;"); break;
+        case u'>': out.append(u"&gt;"); break;
+        case u'\r': out.append(u"&#xD;"); break;
+        default:
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out.append(c);
+                out.append(text[++i]);
+            } else if (c.isSurrogate() || !isAllowedXmlChar(c.unicode())) {
+                return false;
+            } else {
+                out.append(c);
+            }
+        }
+    }
+    return true;
+}
+
+bool isXmlName(QStringView name)
+{
+    if (name.isEmpty() || name[0].isDigit() || name[0] == u'-' || name[0] == u'.' || name[0] == u':')
+        return false;
+    for (QChar c : name)
+        if (!isNameChar(c) || c == u':')
+            return false;
+    return true;
+}
+
+}  // namespace http_detail
