@@ -85,4 +85,10 @@ bool isWindow(WindowHandle target)
     return !lookup(target).isNull();
 }
 
+QObject* windowObject(WindowHandle target)
+{
+    QPointer<MessagePort> port = lookup(target);
+    return port ? port->parent() : nullptr;
+}
+
 }  // namespace platform

@@ -33,4 +33,7 @@ LRESULT sendMessage(WindowHandle target, unsigned msg, WPARAM wParam = 0, LPARAM
 
 bool isWindow(WindowHandle target);
 
+// The object that owns the port (usually the window itself), or null. For the port's own thread.
+QObject* windowObject(WindowHandle target);
+
 }  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// main.ini, section "Login", shared with the updater.
+#include <QString>
+
+namespace app {
+
+inline constexpr int kMainIniBuffer = 40;
+inline constexpr int kUpdaterIniBuffer = 12;
+
+QString readLoginValue(const QString& programDirectory, const QString& key, int bufferSize = kMainIniBuffer);
+bool writeLoginValue(const QString& programDirectory, const QString& key, const QString& value);
+
+// The integer value of [Login] can_update; missing, empty or non-numeric reads as 0.
+int ReadCanUpdate(const QString& programDirectory);
+
+}  // namespace app

@@ -1,0 +1,90 @@
+#include "app/pondmere_app.h"
+
+#include "app/locks.h"
+#include "app/main_ini.h"
+#include "app/server_settings.h"
+#include "app/shared_state.h"
+#include "db/schema.h"
+#include "platform/fonts.h"
+#include "platform/message_box.h"
+#include "platform/processes.h"
+#include "platform/shell.h"
+
+#include <QFile>
+#include <curl/curl.h>
+
+namespace {
+const QString kClientName = platform::executableName(QStringLiteral("Pondmere"));
+}
+
+int CPondmereApp::CountRunningCopies() const
+{
+    return platform::countProcessesNamed(kClientName);
+}
+
+bool CPondmereApp::InitInstance()
+{
+    // The transport library needs its process-wide start-up before any thread uses it.
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        platform::messageBox(QStringLiteral("Windows 套接字初始化失败。"));
+        return false;
+    }
+    socketsStarted_ = true;
+
+    // Touch the locks so they exist before any worker (order: Log, Statistics, MessageStore, Sync).
+    LogLock();
+    app::StatisticsLock();
+    app::MessageStoreLock();
+    app::SyncLock();
+
+    app::SharedState& s = app::state();
+    app::resetDefaults(s);
+    s.ProgramDirectory = platform::executableDirectory();
+    const app::ServerSettings server = app::readServerSettings(s.ProgramDirectory);
+    s.ServiceUrl = app::hostUrl(server.serviceHost, QStringLiteral("/MasterService.asmx"));
+    s.FileHost = app::hostWithPort(server.fileHost);
+    s.WebHost = app::hostWithPort(server.webHost);
+    s.UpdateHost = app::hostWithPort(server.updateHost);
+    s.UpdateKey = server.updateKey;
+
+    if (CountRunningCopies() >= 2) {
+        platform::messageBox(QStringLiteral("请先关闭已打开的Lumaqi-园长端"), platform::kAppCaption, platform::MB_OK);
+        return false;
+    }
+
+    fontId_ = platform::addPrivateFont(s.ProgramDirectory + QStringLiteral("font/方正卡通简体.ttf"));
+
+    if (!QFile::exists(s.configPath())) {
+        if (!CreateDatabase(s.ProgramDirectory)) {
+            QFile::remove(s.configPath());
+            platform::messageBox(QStringLiteral("创建数据库失败"));
+            return false;
+        }
+    }
+    UpgradeDatabase(s.ProgramDirectory);
+
+    if (app::ReadCanUpdate(s.ProgramDirectory) != 0) {
+        platform::startDetached(s.ProgramDirectory + platform::executableName(QStringLiteral("update")));
+        return false;
+    }
+
+    RunWindows();
+    return false;
+}
+
+bool CPondmereApp::RunWindows()
+{
+    // The sign-in and main windows join here; until they exist the program stops after start-up.
+    platform::messageBox(QStringLiteral("登录窗口尚未提供，程序结束。"));
+    return false;
+}
+
+int CPondmereApp::ExitInstance()
+{
+    platform::removePrivateFont(fontId_);
+    fontId_ = -1;
+    if (socketsStarted_)
+        curl_global_cleanup();
+    socketsStarted_ = false;
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The process-wide state every window and worker reads. Written at start-up, by the login flow,
+// and afterwards only by the proxy dialog, the update check and the statistics worker.
+#include "db/records.h"
+
+#include <QList>
+#include <QString>
+
+namespace app {
+
+struct SharedState {
+    QString ProgramDirectory;  // with a trailing separator
+    QString ServiceUrl;
+    QString FileHost;
+    QString WebHost;
+    QString UpdateHost;
+    QString UpdateKey;  // hex Ed25519 public key; empty: packages are not signature-checked
+    int UseProxy = 0;
+    QString ProxyAdd;
+    QString ProxyPort = QStringLiteral("0");
+    QString ProxyUser;
+    QString ProxyPassword;
+    int RememberPassword = 0;
+    UserInfo CurrentUser;
+    GardenInfo CurrentGarden;
+    QList<ClassInfo> ClassList;
+    QList<TeacherInfo> TeacherList;
+    QString ServerVersion;
+    QString LocalVersion;
+
+    QString configPath() const { return ProgramDirectory + QLatin1String("config"); }
+    QString mainIniPath() const { return ProgramDirectory + QLatin1String("main.ini"); }
+};
+
+SharedState& state();
+
+// Resets the shared values that start-up sets (the proxy defaults, the service address).
+void resetDefaults(SharedState& s);
+
+}  // namespace app
