@@ -3,12 +3,11 @@
 #include "db/operation.h"
 #include "platform/message_box.h"
 
-#include <array>
 
 namespace {
 
 // In creation order: each table with its indexes (and the Login row after the Login table).
-constexpr std::array<const char16_t*, 30> kCreateStatements = {
+constexpr const char16_t* kCreateStatements[] = {
     u"CREATE TABLE GardenInfo (GardenId integer PRIMARY KEY default -1, GName varchar default '', "
     u"GGWebUrl varchar default '', UpdateType integer default 0, CityName varchar default '', "
     u"GardenState integer default 0, MessTotal integer default 0, MessHasSend integer default 0, "
