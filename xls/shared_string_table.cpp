@@ -105,25 +105,24 @@ bool Workbook::SharedStringTable::read(ByteReader& in)
     ByteReader data(body);
     uint32_t total = data.u32();
     uint32_t unique = data.u32();
-    size_t chunk = 0;
-    auto chunkEnd = [&] {
-        while (chunk < chunkEnds.size() && chunkEnds[chunk] <= data.pos())
-            ++chunk;
-        return chunk < chunkEnds.size() ? chunkEnds[chunk] : body.size();
-    };
+    auto atBoundary = [&] { return std::binary_search(chunkEnds.begin(), chunkEnds.end(), data.pos()); };
+    auto chunkEnd = [&] { return *std::upper_bound(chunkEnds.begin(), chunkEnds.end(), data.pos()); };
     for (uint32_t i = 0; i < unique && data.ok(); ++i) {
         size_t count = data.u16();
         uint8_t options = data.u8();
         size_t runs = (options & 0x08) ? data.u16() : 0;
         size_t extra = (options & 0x04) ? data.u32() : 0;
         std::u16string text;
-        while (text.size() < count && data.ok()) {
-            if (data.pos() == chunkEnd())
+        while (text.size() < count && data.ok() && !data.atEnd()) {
+            // characters that go on in the next record start with their option byte again
+            if (atBoundary())
                 options = data.u8();
             bool compressed = (options & 1) == 0;
-            size_t avail = (chunkEnd() - data.pos()) / (compressed ? 1 : 2);
-            text += data.chars(std::min(avail ? avail : 1, count - text.size()), compressed);
+            size_t avail = data.atEnd() ? 1 : (chunkEnd() - data.pos()) / (compressed ? 1 : 2);
+            text += data.chars(std::min(std::max<size_t>(avail, 1), count - text.size()), compressed);
         }
+        if (text.size() < count)
+            return false;
         data.raw(4 * runs + extra);
         // a read table keeps its own order and repeats, so that LABELSST indexes stay right
         index_.try_emplace(text, uint32_t(strings_.size()));
