@@ -12,6 +12,7 @@
 // Qt::WindowMaximizeButtonHint give the minimize and maximize buttons;
 // Qt::MSWindowsFixedSizeDialogHint means a thin, fixed frame (no sizing from the edges).
 #include <QImage>
+#include <QString>
 #include <cstdint>
 
 class QWidget;
@@ -78,6 +79,13 @@ extern "C" {
 QUELM_SKIN_API std::int32_t SetSkin(SKIN_DLG_INFO* info, const char16_t* backgroundPath, const char16_t* buttonStripPath);
 QUELM_SKIN_API std::int32_t SkinDlg(SKIN_DLG_INFO* info);
 QUELM_SKIN_API void UnSkinDlg(SKIN_DLG_INFO* info);
+}
+
+// The same, with the paths as Qt strings.
+inline std::int32_t SetSkin(SKIN_DLG_INFO* info, const QString& backgroundPath, const QString& buttonStripPath)
+{
+    return SetSkin(info, reinterpret_cast<const char16_t*>(backgroundPath.utf16()),
+                   reinterpret_cast<const char16_t*>(buttonStripPath.utf16()));
 }
 
 // The record with its defaults and its three owned objects, in the caller's memory.
