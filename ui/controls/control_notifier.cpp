@@ -1,10 +1,11 @@
 #include "ui/controls/control_notifier.h"
 
 #include "platform/message_port.h"
+#include "ui/controls/owner_port.h"
 
-ControlNotifier::ControlNotifier()
+ControlNotifier::ControlNotifier(const QWidget* control)
     // The port only gives the control a handle of its own; nobody writes to a control.
-    : port_(std::make_unique<platform::MessagePort>(nullptr))
+    : control_(control), port_(std::make_unique<platform::MessagePort>(nullptr))
 {
 }
 
@@ -15,9 +16,15 @@ platform::WindowHandle ControlNotifier::handle() const
     return port_->handle();
 }
 
+platform::WindowHandle ControlNotifier::target() const
+{
+    return owner_ ? owner_ : ownerMessagePort(control_);
+}
+
 platform::LRESULT ControlNotifier::notify(unsigned code, std::uintptr_t first, std::uintptr_t second) const
 {
-    if (owner_ == 0)
+    const platform::WindowHandle owner = target();
+    if (owner == 0)
         return 0;
     CONTROL_NOTIFY record;
     record.hdr.hwndFrom = handle();
@@ -25,6 +32,6 @@ platform::LRESULT ControlNotifier::notify(unsigned code, std::uintptr_t first, s
     record.hdr.code = code;
     record.first = first;
     record.second = second;
-    return platform::sendMessage(owner_, platform::WM_NOTIFY, static_cast<platform::WPARAM>(id_),
+    return platform::sendMessage(owner, platform::WM_NOTIFY, static_cast<platform::WPARAM>(id_),
                                  reinterpret_cast<platform::LPARAM>(&record));
 }

@@ -4,13 +4,14 @@
 
 #include <memory>
 
+class QWidget;
 namespace platform {
 class MessagePort;
 }
 
 class ControlNotifier {
 public:
-    ControlNotifier();
+    explicit ControlNotifier(const QWidget* control);
     ~ControlNotifier();
 
     platform::WindowHandle handle() const;
@@ -19,10 +20,13 @@ public:
     void setControlId(int id) { id_ = id; }
     int controlId() const { return id_; }
 
+    // The owner given with setOwner, else the nearest ancestor window that published a port.
+    platform::WindowHandle target() const;
     // Sends WM_NOTIFY to the owner and waits for it; the record lives only during the call.
     platform::LRESULT notify(unsigned code, std::uintptr_t first, std::uintptr_t second) const;
 
 private:
+    const QWidget* control_;
     std::unique_ptr<platform::MessagePort> port_;
     platform::WindowHandle owner_ = 0;
     int id_ = 0;

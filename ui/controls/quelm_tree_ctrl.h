@@ -26,6 +26,7 @@ public:
     // executable's directory. A missing picture is left out of the drawing.
     void LoadImages(const QString& programDirectory);
 
+    // Without an owner the control reports to the nearest ancestor that published a port.
     void setOwner(platform::WindowHandle owner) { notifier_.setOwner(owner); }
     void setControlId(int id) { notifier_.setControlId(id); }
     int controlId() const { return notifier_.controlId(); }
@@ -87,7 +88,7 @@ private:
     std::vector<std::unique_ptr<Item>> roots_;
     HTREEITEM selected_ = nullptr;
     HTREEITEM hot_ = nullptr;
-    ControlNotifier notifier_;
+    ControlNotifier notifier_{this};
 
     QImage checked_, unchecked_, indeterminate_, expandSign_, collapseSign_;
     QImage backgroundPicture_;
