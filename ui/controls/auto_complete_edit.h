@@ -2,13 +2,13 @@
 // Offers matching entries from a list of strings under an edit box (or a combo box's edit)
 // while the user types.
 #include <QBasicTimer>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
 class CAutoCompleteList;
 class QComboBox;
-class QLineEdit;
 
 class CAutoCompleteEdit : public QObject {
     Q_OBJECT
