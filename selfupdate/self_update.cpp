@@ -1,0 +1,142 @@
+#include "selfupdate/self_update.h"
+
+#include "app/main_ini.h"
+#include "app/shared_state.h"
+#include "http/http_get.h"
+#include "platform/ini_file.h"
+#include "platform/shell.h"
+#include "selfupdate/download_worker.h"
+#include "selfupdate/package_builder.h"
+#include "selfupdate/package_signature.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace selfupdate {
+
+UpdateSettings UpdateSettings::fromState(const app::SharedState& state)
+{
+    return {state.ProgramDirectory, state.UpdateHost, state.UpdateKey, state.UseProxy, state.ProxyAdd,
+            state.ProxyPort, state.ProxyUser, state.ProxyPassword};
+}
+
+SelfUpdate::SelfUpdate(UpdateSettings settings, QString localVersion, QString serverVersion)
+    : settings_(std::move(settings)), localVersion_(std::move(localVersion)), serverVersion_(std::move(serverVersion))
+{
+}
+
+QString SelfUpdate::readInstalledVersion(const QString& programDirectory)
+{
+    return app::readLoginValue(programDirectory, QStringLiteral("version"), app::kMainIniBuffer);
+}
+
+UpdateKind SelfUpdate::check(const QString& localVersion, const QString& serverVersion)
+{
+    if (!isUsableInFileName(localVersion) || !isUsableInFileName(serverVersion))
+        return UpdateKind::None;
+    return compareVersions(localVersion, serverVersion);
+}
+
+QString SelfUpdate::packageUrl() const
+{
+    return QStringLiteral("http://%1/Master/%2/%3.zip")
+        .arg(settings_.updateHost, serverVersion_, packageFolderName(localVersion_, serverVersion_));
+}
+
+QString SelfUpdate::updateFolder() const
+{
+    return settings_.programDirectory + QLatin1String("update");
+}
+
+QString SelfUpdate::packageFile() const
+{
+    return QDir::toNativeSeparators(updateFolder() + QLatin1Char('/') + packageFolderName(localVersion_, serverVersion_)
+                                    + QLatin1String(".zip"));
+}
+
+bool SelfUpdate::startDownload(platform::WindowHandle window) const
+{
+    if (check() == UpdateKind::None)
+        return false;
+    DownloadRequest request;
+    request.url = packageUrl();
+    request.packageFile = packageFile();
+    request.withSignature = !settings_.updateKey.isEmpty();
+    request.useProxy = settings_.useProxy;
+    request.proxyAdd = settings_.proxyAdd;
+    request.proxyPort = platform::profileInt(settings_.proxyPort);
+    request.proxyUser = settings_.proxyUser;
+    request.proxyPassword = settings_.proxyPassword;
+    selfupdate::startDownload(window, request);
+    return true;
+}
+
+UnpackResult SelfUpdate::installPackage(const UnpackLimits& limits)
+{
+    const QString package = packageFile();
+    const QString signature = package + kSignatureSuffix;
+    UnpackResult result;
+    if (!settings_.updateKey.isEmpty() && !verifyPackageFile(package, signature, settings_.updateKey))
+        result.error = QStringLiteral("the package's signature does not verify");
+    else
+        result = unpackPackage(package, updateFolder(), limits);
+    if (!result.ok) {
+        // the next check downloads it again
+        QFile::remove(package);
+        QFile::remove(signature);
+        return result;
+    }
+    app::writeLoginValue(settings_.programDirectory, QStringLiteral("server_version"), serverVersion_);
+    app::writeLoginValue(settings_.programDirectory, QStringLiteral("can_update"), QStringLiteral("1"));
+    return result;
+}
+
+DownloadOutcome SelfUpdate::handleDownloadMessage(platform::WPARAM wParam, platform::LPARAM lParam, bool dialogOpen)
+{
+    const auto* job = reinterpret_cast<const GET_THREAD_INFO*>(lParam);
+    DownloadOutcome outcome;
+    auto show = [&](DownloadEvent event, const QString& text) {
+        outcome.event = event;
+        if (dialogOpen)
+            outcome.statusText = text;
+        return outcome;
+    };
+    if (!job)
+        return outcome;
+    switch (wParam) {
+    case 3:
+        return show(DownloadEvent::Starting, texts::kConnecting);
+    case 1:
+        return show(DownloadEvent::Progress, texts::kProgress.arg(job->percent).arg(job->speed));
+    case 2:
+        break;
+    default:
+        return outcome;
+    }
+    switch (job->result) {
+    case HTTPGET_DONE:
+        if (!installPackage().ok)
+            return show(DownloadEvent::UnpackFailed, texts::kUnpackFailed);
+        outcome.handOver = dialogOpen;
+        return show(DownloadEvent::Unpacked, texts::kReady);
+    case HTTPGET_FAILED:
+        return show(DownloadEvent::DownloadFailed, texts::kDownloadFailed);
+    case HTTPGET_NOT_FOUND:
+        if (!dialogOpen) {
+            outcome.messageBoxText = texts::kNotFoundBox;
+            outcome.messageBoxCaption = texts::kNotFoundCaption;
+        }
+        return show(DownloadEvent::NotFound, texts::kNotFound);
+    case HTTPGET_PAUSED:
+        return show(DownloadEvent::Paused, texts::kPaused);
+    default:
+        return outcome;
+    }
+}
+
+bool SelfUpdate::handOver() const
+{
+    return platform::startDetached(settings_.programDirectory + platform::executableName(QStringLiteral("update")));
+}
+
+}  // namespace selfupdate
