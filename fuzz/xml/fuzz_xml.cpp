@@ -1,0 +1,101 @@
+// Parses any input, walks the whole tree reading every text and attribute, copies the document,
+// builds on the copy, and checks the element table after each step.
+
+#include "net/xml/xml_document.h"
+#include "tests/xml/xml_inspector.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void require(const CXmlDocument &doc, const char *step)
+{
+    const QString problem = CXmlDocumentInspector::check(doc);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", step, qPrintable(problem));
+        std::abort();
+    }
+}
+
+const char *const AttributeNames[] = {"a", "b", "id", "x", "v", "名"};
+
+void readElement(const CXmlDocument &doc, size_t &sink, bool child)
+{
+    sink += size_t((child ? doc.ChildText() : doc.ElementText()).size());
+    for (const char *name : AttributeNames)
+        sink += size_t((child ? doc.ChildAttribute(name) : doc.Attribute(name)).size());
+}
+
+// Depth first with the cursor alone, no recursion.
+size_t walk(CXmlDocument &doc)
+{
+    size_t sink = 0;
+    if (!doc.FindElement())
+        return sink;
+    readElement(doc, sink, false);
+    for (;;) {
+        if (doc.FindChild()) {
+            readElement(doc, sink, true);
+            doc.EnterChild();
+            readElement(doc, sink, false);
+            continue;
+        }
+        if (doc.LeaveToParent())
+            continue;
+        if (!doc.FindElement())
+            break;
+        readElement(doc, sink, false);
+    }
+    return sink;
+}
+
+QString decode(const uint8_t *data, size_t size)
+{
+    if (!size)
+        return {};
+    // first byte: how to read the rest, so that both raw UTF-16 and markup-heavy text get explored
+    const uint8_t mode = data[0] % 3;
+    ++data;
+    --size;
+    if (mode == 0) {
+        QString s(qsizetype(size / 2), Qt::Uninitialized);
+        std::memcpy(s.data(), data, (size / 2) * 2);
+        return s;
+    }
+    if (mode == 1)
+        return QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = decode(data, size);
+    CXmlDocument doc(text);
+    require(doc, "parse");
+    (void)doc.Message();
+    (void)doc.WellFormed();
+    volatile size_t sink = walk(doc);
+
+    CXmlDocument copy(doc);
+    require(copy, "copy");
+    sink = sink + walk(copy);
+
+    // build on the copy at a few places
+    CXmlDocument build(doc);
+    build.FindElement();
+    for (int k = 0; k < 4; ++k) {
+        build.AppendElement("n", k % 2 ? QStringLiteral("a<&>") : QString(), k % 3 ? CXmlDocument::ChildFlag : 0);
+        build.SetAttribute(k % 2 ? "id" : "x", QStringLiteral("'\"<"));
+        build.FindChild();
+        build.EnterChild();
+        require(build, "build");
+    }
+    sink = sink + walk(build);
+    (void)sink;
+    return 0;
+}
