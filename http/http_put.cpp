@@ -83,7 +83,8 @@ int CHttpPut::StartUploadFile(PUT_INFO& job, int& progress)
         const qint64 ms = clock.elapsed();
         job.speed = ms > 0 ? int(qint64(ulNow) * 1000 / 1024 / ms) : 0;
         progress = job.progress;
-        if (ulNow > 0 && job.progress != reported && (sinceReport.elapsed() >= 100 || job.progress == 10000)) {
+        if (ulNow > 0 && job.progress != reported
+            && (reported < 0 || sinceReport.elapsed() >= 100 || job.progress == 10000)) {
             reported = job.progress;
             sinceReport.restart();
             platform::sendMessage(job.window, WM_UPLOAD_PROGRESS, 1, platform::LPARAM(&job));
