@@ -30,7 +30,7 @@ QString shownText(const QString& text)
 }  // namespace
 
 CQuelm_MsgListCtrl::CQuelm_MsgListCtrl(QWidget* parent)
-    : QAbstractScrollArea(parent), header_(new CQuelm_HeaderCtrl(this))
+    : QAbstractScrollArea(parent), ControlNotifier(this), header_(new CQuelm_HeaderCtrl(this))
 {
     font_ = gdiFont(QStringLiteral("Tahoma"), 18, 18);
     linkFont_ = gdiFont(QStringLiteral("Tahoma"), 18, 18, true);
@@ -44,7 +44,7 @@ CQuelm_MsgListCtrl::CQuelm_MsgListCtrl(QWidget* parent)
         viewport()->update();
     });
     connect(header_, &CQuelm_HeaderCtrl::itemClicked, this,
-            [this](int column) { notifier_.notify(LVN_COLUMNCLICK, std::uintptr_t(column), 0); });
+            [this](int column) { notify(LVN_COLUMNCLICK, std::uintptr_t(column), 0); });
     LoadImages(QCoreApplication::applicationDirPath());
 }
 
@@ -238,7 +238,7 @@ void CQuelm_MsgListCtrl::clearHover()
 
 void CQuelm_MsgListCtrl::notifyPress(unsigned code, LISTCTRL_DATE* row, LVHITTESTINFO& hit)
 {
-    notifier_.notify(code, reinterpret_cast<std::uintptr_t>(row), reinterpret_cast<std::uintptr_t>(&hit));
+    notify(code, reinterpret_cast<std::uintptr_t>(row), reinterpret_cast<std::uintptr_t>(&hit));
 }
 
 void CQuelm_MsgListCtrl::mousePressEvent(QMouseEvent* event)

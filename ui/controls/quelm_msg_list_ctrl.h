@@ -23,7 +23,7 @@ struct LVHITTESTINFO {
     int iSubItem = -1;
 };
 
-class CQuelm_MsgListCtrl : public QAbstractScrollArea {
+class CQuelm_MsgListCtrl : public QAbstractScrollArea, public ControlNotifier {
     Q_OBJECT
 public:
     explicit CQuelm_MsgListCtrl(QWidget* parent = nullptr);
@@ -32,12 +32,6 @@ public:
     // The check-box pictures come from programDirectory + "skin/"; the constructor uses the
     // executable's directory.
     void LoadImages(const QString& programDirectory);
-
-    // Without an owner the control reports to the nearest ancestor that published a port.
-    void setOwner(platform::WindowHandle owner) { notifier_.setOwner(owner); }
-    void setControlId(int id) { notifier_.setControlId(id); }
-    int controlId() const { return notifier_.controlId(); }
-    platform::WindowHandle handle() const { return notifier_.handle(); }
 
     CQuelm_HeaderCtrl* GetHeaderCtrl() const { return header_; }
     int InsertColumn(int index, const QString& heading, int width);
@@ -95,7 +89,6 @@ private:
     int selection_ = -1;
     int rowHeight_ = 24;
     CQuelm_HeaderCtrl* header_;
-    ControlNotifier notifier_{this};
     QImage checked_, unchecked_;
     QFont font_, linkFont_;
 };

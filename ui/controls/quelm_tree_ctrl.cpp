@@ -34,7 +34,7 @@ const TreeItemData& recordOf(const TreeItemData* data)
 
 }  // namespace
 
-CQuelm_TreeCtrl::CQuelm_TreeCtrl(QWidget* parent) : QAbstractScrollArea(parent)
+CQuelm_TreeCtrl::CQuelm_TreeCtrl(QWidget* parent) : QAbstractScrollArea(parent), ControlNotifier(this)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -325,7 +325,7 @@ void CQuelm_TreeCtrl::mousePressEvent(QMouseEvent* event)
         UpdateParentChecks(item, state);
         SetCheckRecursive(GetChildItem(item), state);
         viewport()->update();
-        notifier_.notify(platform::NM_TREE_CHECK_TOGGLED, reinterpret_cast<std::uintptr_t>(item),
+        notify(platform::NM_TREE_CHECK_TOGGLED, reinterpret_cast<std::uintptr_t>(item),
                          reinterpret_cast<std::uintptr_t>(data));
         return;
     }
@@ -333,7 +333,7 @@ void CQuelm_TreeCtrl::mousePressEvent(QMouseEvent* event)
         SelectItem(item);
     if (ItemHasChildren(item))
         Expand(item, TVE_TOGGLE);
-    notifier_.notify(platform::NM_LIST_LEFT_PRESS, reinterpret_cast<std::uintptr_t>(item),
+    notify(platform::NM_LIST_LEFT_PRESS, reinterpret_cast<std::uintptr_t>(item),
                      reinterpret_cast<std::uintptr_t>(data));
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class CQuelm_TreeCtrl : public QAbstractScrollArea {
+class CQuelm_TreeCtrl : public QAbstractScrollArea, public ControlNotifier {
     Q_OBJECT
 public:
     struct Item;
@@ -25,12 +25,6 @@ public:
     // The pictures come from programDirectory + "skin/"; the constructor uses the
     // executable's directory. A missing picture is left out of the drawing.
     void LoadImages(const QString& programDirectory);
-
-    // Without an owner the control reports to the nearest ancestor that published a port.
-    void setOwner(platform::WindowHandle owner) { notifier_.setOwner(owner); }
-    void setControlId(int id) { notifier_.setControlId(id); }
-    int controlId() const { return notifier_.controlId(); }
-    platform::WindowHandle handle() const { return notifier_.handle(); }
 
     // Appends a row under parent (nullptr: a top-level row).
     HTREEITEM InsertItem(const QString& text, HTREEITEM parent = nullptr);
@@ -88,7 +82,6 @@ private:
     std::vector<std::unique_ptr<Item>> roots_;
     HTREEITEM selected_ = nullptr;
     HTREEITEM hot_ = nullptr;
-    ControlNotifier notifier_{this};
 
     QImage checked_, unchecked_, indeterminate_, expandSign_, collapseSign_;
     QImage backgroundPicture_;

@@ -66,6 +66,15 @@ void CTipComboBox::ClearExcludedIndexes()
     view()->viewport()->update();
 }
 
+void CTipComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    // The list drops down as wide as the box; wider items are what the tip is for.
+    QWidget* popup = view()->window();
+    if (popup != window() && popup->width() > width())
+        popup->resize(width(), popup->height());
+}
+
 void CTipComboBox::hidePopup()
 {
     hideTip();
@@ -92,7 +101,9 @@ void CTipComboBox::showTipFor(const QModelIndex& index)
         return;
     tipRow_ = index.row();
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QRect item = view()->visualRect(index);
+    // An item spans the list's width, whatever width the view gives its contents.
+    QRect item = view()->visualRect(index);
+    item.setWidth(view()->viewport()->width() - item.left());
     const int textWidth = QFontMetrics(view()->font()).horizontalAdvance(text);
     if (textWidth <= item.width() - CTipComboItemDelegate::kTextInset)
         return;

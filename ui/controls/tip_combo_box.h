@@ -24,6 +24,7 @@ public:
     // The one tip window all these boxes share; null while no box exists.
     static QLabel* TipWindow();
 
+    void showPopup() override;
     void hidePopup() override;
 
 protected:
