@@ -5,24 +5,28 @@
 
 namespace biff {
 
-FontSpec statisticsHeadingFont()
+namespace {
+
+FontSpec exportFont(std::u16string name, uint16_t weight, uint16_t colourIndex)
 {
     FontSpec font;
-    font.name = u"黑体";
+    font.name = std::move(name);
     font.height = 200;
-    font.weight = 900;
-    font.colourIndex = 6;
+    font.weight = weight;
+    font.colourIndex = colourIndex;
     return font;
+}
+
+} // namespace
+
+FontSpec statisticsHeadingFont()
+{
+    return exportFont(u"黑体", 900, 6);
 }
 
 FontSpec statisticsBodyFont()
 {
-    FontSpec font;
-    font.name = u"Times New Roman";
-    font.height = 200;
-    font.weight = 200;
-    font.colourIndex = 0;
-    return font;
+    return exportFont(u"Times New Roman", 200, 0);
 }
 
 bool exportStatisticsTable(const std::filesystem::path& path, const std::vector<std::u16string>& headings,
