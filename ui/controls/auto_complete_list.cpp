@@ -18,9 +18,9 @@ CAutoCompleteList::CAutoCompleteList(QWidget* owner) : QListWidget(owner)
     setLineWidth(1);
     setStyleSheet(QStringLiteral(
         "CAutoCompleteList { background: white; border: 1px solid rgb(0,100,120); }"
-        "CAutoCompleteList::item { padding-left: 4px; }"
-        "CAutoCompleteList::item:selected { background: rgb(0,128,140); color: white; }"
-        "CAutoCompleteList::item:hover:!selected { background: rgb(214,242,243); }"));
+        "CAutoCompleteList::item { padding-left: 4px; border: none; }"
+        "CAutoCompleteList::item:selected { padding-left: 4px; border: none; background: rgb(0,128,140); color: white; }"
+        "CAutoCompleteList::item:hover:!selected { padding-left: 4px; border: none; background: rgb(214,242,243); }"));
     setMouseTracking(true);
     auto* grip = new QSizeGrip(this);
     grip->setFixedSize(10, 10);
