@@ -13,8 +13,6 @@ using xml::Token;
 
 namespace {
 
-constexpr uint32_t StartTagMax = (1u << 22) - 1;
-constexpr uint32_t EndTagMax = (1u << 10) - 1;
 // From this estimate on, the table starts in whole pages and is never copied.
 constexpr int WholePagesFrom = 4096;
 
@@ -203,8 +201,7 @@ private:
     {
         if (!m_open.empty()) {
             const Open &top = m_open.back();
-            if (top.nameLength == t.nameLength
-                && std::memcmp(m_text + top.nameStart, m_text + t.nameStart, size_t(t.nameLength) * 2) == 0) {
+            if (top.nameLength == t.nameLength && xml::sameUnits(m_text + top.nameStart, m_text + t.nameStart, t.nameLength)) {
                 close(top.index, t);
                 pop();
                 return;
@@ -390,19 +387,7 @@ CXmlDocument::TableStats CXmlDocument::tableStats() const
 
 // ---- entry fields ----
 
-int CXmlDocument::startTagLength(int i) const
-{
-    const uint32_t v = m_table[i].tagLengths & StartTagMax;
-    return v == StartTagMax ? m_longTags.at(i).first : int(v);
-}
-
-int CXmlDocument::endTagLength(int i) const
-{
-    const uint32_t v = m_table[i].tagLengths >> 22;
-    return v == EndTagMax ? m_longTags.at(i).second : int(v);
-}
-
-void CXmlDocument::setTagLengths(int i, int startLength, int endLength)
+void CXmlDocument::setTagLengthsSlow(int i, int startLength, int endLength)
 {
     const uint32_t s = std::min<uint32_t>(uint32_t(startLength), StartTagMax);
     const uint32_t e = std::min<uint32_t>(uint32_t(endLength), EndTagMax);

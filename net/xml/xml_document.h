@@ -92,6 +92,10 @@ private:
     };
     static_assert(sizeof(Entry) == 32);
 
+    // Tag lengths that do not fit their bit fields are kept aside, marked by the field's maximum.
+    static constexpr uint32_t StartTagMax = (1u << 22) - 1;
+    static constexpr uint32_t EndTagMax = (1u << 10) - 1;
+
     enum : int32_t {
         LevelMask = 0xFFFF,
         FlagFirst = 0x10000,
@@ -143,9 +147,24 @@ private:
 
     void resetCursor();
     void resetTable(int entries, int documentLength);
-    int startTagLength(int i) const;
-    int endTagLength(int i) const;
-    void setTagLengths(int i, int startLength, int endLength);
+    int startTagLength(int i) const
+    {
+        const uint32_t v = m_table[i].tagLengths & StartTagMax;
+        return v == StartTagMax ? m_longTags.at(i).first : int(v);
+    }
+    int endTagLength(int i) const
+    {
+        const uint32_t v = m_table[i].tagLengths >> 22;
+        return v == EndTagMax ? m_longTags.at(i).second : int(v);
+    }
+    void setTagLengths(int i, int startLength, int endLength)
+    {
+        if (uint32_t(startLength) < StartTagMax && uint32_t(endLength) < EndTagMax && m_longTags.empty())
+            m_table[i].tagLengths = uint32_t(startLength) | (uint32_t(endLength) << 22);
+        else
+            setTagLengthsSlow(i, startLength, endLength);
+    }
+    void setTagLengthsSlow(int i, int startLength, int endLength);
     int nameLength(int i) const;
     int findSibling(int parent, int after, const NameMatcher &name) const;
     int lastChild(int parent) const;

@@ -7,7 +7,6 @@
 
 #include <QVarLengthArray>
 
-#include <cstring>
 #include <type_traits>
 
 // A name given by the caller, seen as UTF-16 without allocating for short ASCII names.
@@ -48,14 +47,14 @@ struct CXmlDocument::NameMatcher {
     bool matches(const char16_t *d, int length, int at) const
     {
         const int n = int(m_name.size());
-        if (at + n > length || std::memcmp(d + at, m_name.utf16(), size_t(n) * 2) != 0)
+        if (at + n > length || !xml::sameUnits(d + at, m_name.utf16(), n))
             return false;
         return at + n == length || xml::isNameEnd(d[at + n]);
     }
 
     bool matchesExactly(const char16_t *s, int n) const
     {
-        return n == m_name.size() && std::memcmp(s, m_name.utf16(), size_t(n) * 2) == 0;
+        return n == m_name.size() && xml::sameUnits(s, m_name.utf16(), n);
     }
 
 private:

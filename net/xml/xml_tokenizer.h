@@ -49,13 +49,28 @@ inline int nameEndFrom(const char16_t *d, int p, int end)
     return p;
 }
 
-// Offset of c in [from, end), or -1.
+// Offset of c in [from, end), or -1. Most runs in markup are short: those are scanned here,
+// longer ones by Qt's vectorised search.
 inline int findChar(const char16_t *d, int from, int end, char16_t c)
 {
-    if (from >= end)
+    const int shortEnd = end - from > 16 ? from + 16 : end;
+    for (int p = from; p < shortEnd; ++p) {
+        if (d[p] == c)
+            return p;
+    }
+    if (shortEnd == end)
         return -1;
-    const qsizetype i = QStringView(d + from, end - from).indexOf(QChar(c));
-    return i < 0 ? -1 : from + int(i);
+    const qsizetype i = QStringView(d + shortEnd, end - shortEnd).indexOf(QChar(c));
+    return i < 0 ? -1 : shortEnd + int(i);
+}
+
+inline bool sameUnits(const char16_t *a, const char16_t *b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 enum class TokenError {

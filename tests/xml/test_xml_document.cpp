@@ -162,6 +162,15 @@ void TestXmlDocument::navigation()
     QVERIFY(names.FindChild(QStringLiteral("A")));
     QVERIFY(!names.FindChild(QLatin1String("ab")));
 
+    // broken documents stay navigable
+    CXmlDocument mismatched(QStringLiteral("<a><b>x</a>"));
+    QVERIFY(mismatched.FindElement("a"));
+    QVERIFY(mismatched.FindChild("b"));
+    QCOMPARE(mismatched.ChildText(), QString()); // b has no end tag, so no content
+    CXmlDocument lone(QStringLiteral("<a>1</b>2</a>"));
+    QVERIFY(lone.FindElement("a"));
+    QCOMPARE(lone.ElementText(), QStringLiteral("12"));
+
     CXmlDocument chinese(QStringLiteral("<根><名字>张三</名字></根>"));
     QVERIFY(chinese.FindElement("根"));
     QVERIFY(chinese.FindChild(QStringLiteral("名字")));
