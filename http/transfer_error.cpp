@@ -20,10 +20,17 @@ QString describeProxyError(CURL* easy, const TransferOutcome& outcome)
 
 }  // namespace
 
+QString describeProxyRefusal(long status)
+{
+    if (status == 401 || status == 407)
+        return QStringLiteral("代理服务器要求身份验证：用户名或密码不正确（HTTP %1）").arg(status);
+    return QStringLiteral("代理服务器拒绝建立连接（HTTP %1）").arg(status);
+}
+
 QString describeHttpStatus(long status)
 {
     if (status == 407)
-        return QStringLiteral("代理服务器要求身份验证：用户名或密码不正确（HTTP 407）");
+        return describeProxyRefusal(status);
     if (status == 404)
         return QStringLiteral("服务器上没有请求的地址（HTTP 404）");
     return QStringLiteral("服务器返回 HTTP %1 错误").arg(status);
@@ -43,8 +50,9 @@ QString describeTransferFailure(const TransferOutcome& outcome, CURL* easy, cons
     case TransferEnd::Completed:
         break;
     }
-    long connectCode = 0;
+    long connectCode = 0, status = 0;
     curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     switch (outcome.code) {
     case CURLE_OK:
         return {};
@@ -61,10 +69,11 @@ QString describeTransferFailure(const TransferOutcome& outcome, CURL* easy, cons
     default:
         break;
     }
-    if (connectCode == 407)
-        return describeHttpStatus(407);
     if (connectCode >= 300)
-        return QStringLiteral("代理服务器拒绝建立连接（HTTP %1）").arg(connectCode);
+        return describeProxyRefusal(connectCode);
+    // a proxy that refuses may close the connection while the request is still going out
+    if (status == 407)
+        return describeProxyRefusal(status);
     switch (outcome.code) {
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:

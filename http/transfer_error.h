@@ -10,6 +10,9 @@ namespace http_detail {
 // Empty when the transfer completed and left the reply to be judged.
 QString describeTransferFailure(const TransferOutcome& outcome, CURL* easy, const TransferLimits& limits);
 
+// The reason for a proxy's refusal to tunnel or forward.
+QString describeProxyRefusal(long status);
+
 // The reason for an HTTP status that is not success.
 QString describeHttpStatus(long status);
 

@@ -1,0 +1,40 @@
+#pragma once
+// A private proxy server (tinyproxy, squid or microsocks) on a free loopback port, with a
+// generated configuration in a temporary folder; stopped when the object goes.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class ProxyServer {
+public:
+    enum Program { Tinyproxy, Squid, Microsocks };
+
+    ProxyServer() = default;
+    ~ProxyServer() { stop(); }
+    ProxyServer(const ProxyServer&) = delete;
+    ProxyServer& operator=(const ProxyServer&) = delete;
+
+    // With an empty user the proxy asks for no credentials.
+    bool start(Program program, const QString& user = {}, const QString& password = {});
+    void stop();
+
+    quint16 port() const { return port_; }
+    const QString& error() const { return error_; }
+    // What the proxy logged about the requests it handled (empty for microsocks).
+    QString requestLog() const;
+
+    static quint16 freePort();
+
+private:
+    bool writeFile(const QString& name, const QByteArray& contents);
+    QStringList tinyproxyArguments(const QString& user, const QString& password);
+    QStringList squidArguments(const QString& user, const QString& password);
+    bool waitUntilListening();
+
+    Program program_ = Tinyproxy;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+    QString error_;
+};
