@@ -62,7 +62,7 @@ std::optional<uint16_t> FormatManager::builtInFormat(const std::u16string& forma
     return std::nullopt;
 }
 
-uint16_t FormatManager::fontIndex(const FontSpec& font)
+uint16_t FormatManager::fontIndex(const FontDescription& font)
 {
     auto& fonts = book_.fonts();
     auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) { return f.spec == font; });

@@ -2,7 +2,7 @@
 // Turns fonts and cell styles into the book's FONT, FORMAT and XF records, reusing equal ones.
 
 #include "xls/book.h"
-#include "xls/font_spec.h"
+#include "xls/font_description.h"
 
 #include <optional>
 #include <string>
@@ -16,7 +16,7 @@ public:
     explicit FormatManager(Book& book) : book_(book) {}
 
     // Index 4 does not exist in BIFF8: the fifth FONT record is font 5.
-    uint16_t fontIndex(const FontSpec& font);
+    uint16_t fontIndex(const FontDescription& font);
     uint16_t formatIndex(const std::u16string& format);
     uint16_t xfIndex(const CellStyle& style);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Records of the beginning of a substream and of the workbook globals.
 
-#include "xls/font_spec.h"
+#include "xls/font_description.h"
 #include "xls/record.h"
 #include "xls/scopes.h"
 
@@ -43,9 +43,9 @@ protected:
 
 class Workbook::Font : public Record {
 public:
-    explicit Font(FontSpec spec = {}) : Record(0x0031, 14), spec(std::move(spec)) {}
+    explicit Font(FontDescription spec = {}) : Record(0x0031, 14), spec(std::move(spec)) {}
     size_t dataSize() const override;
-    FontSpec spec;
+    FontDescription spec;
 
 protected:
     void writeData(ByteWriter& out) const override;

@@ -7,9 +7,9 @@ namespace biff {
 
 namespace {
 
-FontSpec exportFont(std::u16string name, uint16_t weight, uint16_t colourIndex)
+FontDescription exportFont(std::u16string name, uint16_t weight, uint16_t colourIndex)
 {
-    FontSpec font;
+    FontDescription font;
     font.name = std::move(name);
     font.height = 200;
     font.weight = weight;
@@ -19,12 +19,12 @@ FontSpec exportFont(std::u16string name, uint16_t weight, uint16_t colourIndex)
 
 } // namespace
 
-FontSpec statisticsHeadingFont()
+FontDescription statisticsHeadingFont()
 {
     return exportFont(u"黑体", 900, 6);
 }
 
-FontSpec statisticsBodyFont()
+FontDescription statisticsBodyFont()
 {
     return exportFont(u"Times New Roman", 200, 0);
 }

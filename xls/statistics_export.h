@@ -1,7 +1,7 @@
 #pragma once
 // Saves the usage statistics table as a spreadsheet: headings in row 0, each table row below.
 
-#include "xls/font_spec.h"
+#include "xls/font_description.h"
 
 #include <QList>
 #include <QString>
@@ -16,8 +16,8 @@ namespace biff {
 using TextTable = std::vector<std::vector<std::u16string>>;
 
 // Headings and the first column use the heading font; the other cells the body font.
-FontSpec statisticsHeadingFont();
-FontSpec statisticsBodyFont();
+FontDescription statisticsHeadingFont();
+FontDescription statisticsBodyFont();
 
 // Rows that would fall past the sheet's last row are left out. False when the file could not
 // be written.

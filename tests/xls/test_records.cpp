@@ -98,7 +98,7 @@ private slots:
 
     void fixedRecordsReadBack()
     {
-        FontSpec spec;
+        FontDescription spec;
         spec.name = u"黑体";
         spec.weight = 900;
         spec.colourIndex = 6;

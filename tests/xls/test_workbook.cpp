@@ -332,15 +332,15 @@ private slots:
         FormatManager formats(book);
         std::vector<uint16_t> fontIndexes;
         for (int i = 1; i <= 5; ++i) {
-            FontSpec font;
+            FontDescription font;
             font.name = u"字体" + QString::number(i).toStdU16String();
             fontIndexes.push_back(formats.fontIndex(font));
         }
         QCOMPARE(fontIndexes, (std::vector<uint16_t>{1, 2, 3, 5, 6}));
-        FontSpec fourth;
+        FontDescription fourth;
         fourth.name = u"字体4";
         QCOMPARE(formats.fontIndex(fourth), 5);
-        QCOMPARE(formats.fontIndex(FontSpec()), 0);
+        QCOMPARE(formats.fontIndex(FontDescription()), 0);
         QCOMPARE(formats.formatIndex(u"0.00"), 2);
         QCOMPARE(formats.formatIndex(u"0.000"), 164);
         QCOMPARE(formats.formatIndex(u"yyyy年m月"), 165);

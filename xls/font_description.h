@@ -7,7 +7,7 @@
 
 namespace biff {
 
-struct FontSpec {
+struct FontDescription {
     std::u16string name = u"Arial";
     uint16_t height = 200; // twips
     uint16_t weight = 400;
@@ -18,11 +18,11 @@ struct FontSpec {
     uint8_t family = 0;
     uint8_t characterSet = 0;
 
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontDescription&) const = default;
 };
 
 struct CellStyle {
-    FontSpec font;
+    FontDescription font;
     std::u16string numberFormat = u"General";
     uint8_t alignment = 0x20; // bottom
     uint8_t rotation = 0;
