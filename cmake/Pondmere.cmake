@@ -23,6 +23,10 @@ function(pondmere_test name)
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
+  # the real client refuses to start while another copy runs, so its end-to-end runs take turns
+  if("e2e" IN_LIST A_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK pondmere_client)
+  endif()
 endfunction()
 
 # pondmere_fuzzer(name SOURCES ... [DEPS ...]) — target fuzz_<name>; seeds live in fuzz/<name>/seeds.
