@@ -2,6 +2,7 @@
 // The process-wide state every window and worker reads. Written at start-up, by the login flow,
 // and afterwards only by the proxy dialog, the update check and the statistics worker.
 #include "db/records.h"
+#include "platform/messages.h"
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,10 @@ struct SharedState {
     QList<TeacherInfo> TeacherList;
     QString ServerVersion;
     QString LocalVersion;
+    // Set by the main window and its status line while they exist; 0 otherwise. Written on the
+    // user-interface thread before any worker that reads them starts.
+    platform::WindowHandle MainWindow = 0;
+    platform::WindowHandle StatusLine = 0;
 
     QString configPath() const { return ProgramDirectory + QLatin1String("config"); }
     QString mainIniPath() const { return ProgramDirectory + QLatin1String("main.ini"); }

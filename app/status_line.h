@@ -1,0 +1,20 @@
+#pragma once
+// Short progress texts on the main window's status line, from any thread.
+//
+// WM_STATUS_TEXT carries a pointer to a QString in wParam and the display time in lParam:
+// milliseconds, 0 to keep the text until the next one, -1 to only re-position the line.
+// The message is sent, so the text outlives the call.
+#include "app/shared_state.h"
+#include "platform/message_port.h"
+
+#include <QString>
+
+namespace app {
+
+inline void ShowStatusText(const QString& text, int displayMs)
+{
+    platform::sendMessage(state().StatusLine, platform::WM_STATUS_TEXT, platform::WPARAM(&text),
+                          platform::LPARAM(displayMs));
+}
+
+}  // namespace app
