@@ -134,8 +134,30 @@ void Libxml2_ParseWalk(benchmark::State &state)
     setCounters(state);
 }
 
+// Parsing alone, for where the time goes.
+void CXmlDocument_ParseOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        CXmlDocument doc(replyText());
+        benchmark::DoNotOptimize(doc.WellFormed());
+    }
+    setCounters(state);
+}
+
+void Pugixml_ParseOnly(benchmark::State &state)
+{
+    const QByteArray &utf8 = replyUtf8();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(utf8.constData(), size_t(utf8.size())).status);
+    }
+    setCounters(state);
+}
+
 } // namespace
 
+BENCHMARK(CXmlDocument_ParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pugixml_ParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(CXmlDocument_ParseWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pugixml_ParseWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pugixml_ParseWalk_QString)->Unit(benchmark::kMillisecond);

@@ -424,8 +424,6 @@ void CXmlDocument::resetCursor()
 
 int CXmlDocument::findSibling(int parent, int after, const NameMatcher &name) const
 {
-    if (!name.valid())
-        return 0;
     const char16_t *d = chars(m_text);
     const int length = int(m_text.size());
     for (int i = after ? m_table[after].next : m_table[parent].child; i; i = m_table[i].next) {
@@ -543,7 +541,7 @@ int CXmlDocument::attributesEnd(int i) const
 
 bool CXmlDocument::findAttribute(int i, const NameMatcher &name, AttributeSpan &span) const
 {
-    if (!i || name.any() || !name.valid())
+    if (!i || name.any())
         return false;
     const char16_t *d = chars(m_text);
     const int end = attributesEnd(i);

@@ -7,6 +7,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <type_traits>
 
 // A name given by the caller, seen as UTF-16 without allocating for short ASCII names.
@@ -33,23 +34,22 @@ struct CXmlDocument::NameMatcher {
                 }
             }
         });
-        for (const QChar c : m_name)
-            m_valid = m_valid && !xml::isNameEnd(c.unicode()) && !xml::isAttributeNameEnd(c.unicode());
     }
 
     NameMatcher(const NameMatcher &) = delete;
     NameMatcher &operator=(const NameMatcher &) = delete;
 
     bool any() const { return m_name.isEmpty(); }
-    bool valid() const { return m_valid; }
 
-    // The tag name at d[at] (a start tag's name runs to a name-end character).
+    // The tag name at d[at]: it runs to a name-end character, so a name holding one never matches.
     bool matches(const char16_t *d, int length, int at) const
     {
         const int n = int(m_name.size());
         if (at + n > length || !xml::sameUnits(d + at, m_name.utf16(), n))
             return false;
-        return at + n == length || xml::isNameEnd(d[at + n]);
+        if (at + n < length && !xml::isNameEnd(d[at + n]))
+            return false;
+        return std::none_of(m_name.begin(), m_name.end(), [](QChar c) { return xml::isNameEnd(c.unicode()); });
     }
 
     bool matchesExactly(const char16_t *s, int n) const
@@ -61,5 +61,4 @@ private:
     QVarLengthArray<char16_t, 64> m_buffer;
     QString m_owned;
     QStringView m_name;
-    bool m_valid = true;
 };
