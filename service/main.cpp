@@ -1,7 +1,10 @@
 // The demo service: a local stand-in for the web service, file host, web host and update host.
+#include "db/db_exception.h"
 #include "service/control_channel.h"
 #include "service/fault_injection.h"
 #include "service/file_host.h"
+#include "service/methods/master_methods.h"
+#include "service/sample_options.h"
 #include "service/soap_front_end.h"
 #include "service/test_methods.h"
 
@@ -10,6 +13,25 @@
 #include <QDir>
 #include <httplib.h>
 #include <iostream>
+#include <memory>
+
+namespace {
+
+// Opens the data folder's state, filling it with the sample garden when asked and still empty.
+std::unique_ptr<service::ServiceStore> openState(const QString& dataDir, const std::optional<service::SampleSize>& sample)
+{
+    QDir().mkpath(dataDir);
+    auto store = std::make_unique<service::ServiceStore>(QDir(dataDir).filePath(QStringLiteral("service.db")));
+    if (sample) {
+        service::ServiceStore::Session session = store->session();
+        if (session->runQuery(QStringLiteral("SELECT count(*) AS n FROM garden")).intColumn(QStringLiteral("n")) == 0)
+            service::generateSample(session.db(), *sample, QDir(dataDir).filePath(QStringLiteral("Attachments")),
+                                    QDateTime::currentDateTime());
+    }
+    return store;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -24,8 +46,11 @@ int main(int argc, char* argv[])
                        QStringLiteral("127.0.0.1")});
     options.addOption({QStringLiteral("data"), QStringLiteral("Folder of the service's files."),
                        QStringLiteral("dir"), QStringLiteral(".")});
+    options.addOption({QStringLiteral("server-version"), QStringLiteral("Version announced at sign-in."),
+                       QStringLiteral("version"), QStringLiteral(PONDMERE_VERSION)});
     options.addOption({QStringLiteral("control"),
                        QStringLiteral("Read test commands (faults, quit) from standard input.")});
+    service::addSampleOptions(options);
     options.process(app);
 
     bool portOk = false;
@@ -34,16 +59,36 @@ int main(int argc, char* argv[])
         std::cerr << "invalid --port\n";
         return 2;
     }
+    std::optional<service::SampleSize> sample;
+    if (options.isSet(QStringLiteral("sample"))) {
+        QString error;
+        sample = service::sampleSizeFrom(options, &error);
+        if (!sample) {
+            std::cerr << error.toStdString() << '\n';
+            return 2;
+        }
+    }
     const QString host = options.value(QStringLiteral("host"));
     const QString dataDir = QDir(options.value(QStringLiteral("data"))).absolutePath();
+
+    std::unique_ptr<service::ServiceStore> store;
+    try {
+        store = openState(dataDir, sample);
+    } catch (const CDbException& e) {
+        std::cerr << "cannot open the service state in " << dataDir.toStdString() << ": "
+                  << e.errorMessage().toStdString() << '\n';
+        return 1;
+    }
+    service::ServiceContext context{*store, options.value(QStringLiteral("server-version")), {}};
 
     service::FaultInjector faults;
     httplib::Server server;
     server.set_payload_max_length(service::FileHost::kMaxUpload + 1024 * 1024);
 
-    const QString masterPath = QStringLiteral("/MasterService.asmx");
     service::SoapFrontEnd soap(faults);
-    service::addTestMethods(soap, masterPath);
+    service::addTestMethods(soap, service::kMasterServicePath);
+    service::addLoginMethod(soap, context);
+    service::addAccountMethods(soap, context);
     soap.mount(server);
 
     service::FileHost files(faults, dataDir);
@@ -60,6 +105,7 @@ int main(int argc, char* argv[])
         std::cerr << "cannot listen on " << host.toStdString() << ':' << port << '\n';
         return 1;
     }
+    context.publicHost = QStringLiteral("%1:%2").arg(host).arg(bound);
     std::cout << "listening on " << host.toStdString() << ':' << bound << std::endl;
     if (options.isSet(QStringLiteral("control")))
         service::startControlChannel(faults, [&server] { server.stop(); });

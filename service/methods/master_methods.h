@@ -1,0 +1,25 @@
+#pragma once
+// The web methods of the principal's service and the proxy test's student service.
+#include "service/methods/service_context.h"
+#include "service/soap_front_end.h"
+
+namespace service {
+
+inline const QString kMasterServicePath = QStringLiteral("/MasterService.asmx");
+inline const QString kStudentServicePath = QStringLiteral("/StudentService.asmx");
+
+// "NewMasterLogin" (uname, spass, lastupdatetime)
+void addLoginMethod(SoapFrontEnd& soap, ServiceContext& context);
+// "EditMsPass2" (uname, spass, newspass) and "StudentLogin" (uname, pass)
+void addAccountMethods(SoapFrontEnd& soap, ServiceContext& context);
+// "GetAllMessageListXml2" (userid, start, end)
+void addMessageListMethod(SoapFrontEnd& soap, ServiceContext& context);
+// "NewMasterSendMsg" (xml)
+void addSendMessageMethod(SoapFrontEnd& soap, ServiceContext& context);
+// "GetSRecordsByGidXml" (gid, start, end) and "GetNMTPecrentByGid" (gid)
+void addStatisticsMethods(SoapFrontEnd& soap, ServiceContext& context);
+
+// A method whose store failed answers a SOAP fault rather than taking the service down.
+MethodHandler guardedHandler(MethodHandler handler);
+
+}  // namespace service
