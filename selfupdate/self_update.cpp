@@ -8,6 +8,7 @@
 #include "selfupdate/download_worker.h"
 #include "selfupdate/package_builder.h"
 #include "selfupdate/package_signature.h"
+#include "selfupdate/update_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ QString SelfUpdate::packageUrl() const
 
 QString SelfUpdate::updateFolder() const
 {
-    return settings_.programDirectory + QLatin1String("update");
+    return settings_.programDirectory + updateFolderName();
 }
 
 QString SelfUpdate::packageFile() const

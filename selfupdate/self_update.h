@@ -67,7 +67,7 @@ public:
 
     // "http://" + host + "/Master/" + S + "/" + L + "-" + S + ".zip"
     QString packageUrl() const;
-    // program directory + "update" + separator + L + "-" + S + ".zip"
+    // program directory + update folder + separator + L + "-" + S + ".zip"
     QString packageFile() const;
     QString updateFolder() const;
 

@@ -3,6 +3,7 @@
 #include "app/main_ini.h"
 #include "platform/processes.h"
 #include "platform/shell.h"
+#include "selfupdate/update_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +116,7 @@ QString sourceFolder(const QString& programDirectory, const InstallVersions& ver
     const QString name = versions.version + QLatin1Char('-') + versions.serverVersion;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
         return {};
-    return QDir::toNativeSeparators(programDirectory + QLatin1String("update/") + name);
+    return QDir::toNativeSeparators(programDirectory + selfupdate::updateFolderName() + QLatin1Char('/') + name);
 }
 
 QList<FileEntry> collectFiles(const QString& folder)
@@ -143,7 +144,7 @@ InstallVersions installUpdate(const QString& programDirectory)
     const InstallVersions versions = readVersions(programDirectory);
     const QString source = sourceFolder(programDirectory, versions);
     copyFiles(collectFiles(source), source, programDirectory);
-    removeUpdateFolder(programDirectory + QLatin1String("update"));
+    removeUpdateFolder(programDirectory + selfupdate::updateFolderName());
     return versions;
 }
 

@@ -23,8 +23,8 @@ bool isClientProcess(const QString& executablePath, const QString& client);
 // Terminates running copies of the client one per scan, 200 ms apart, until a scan finds none.
 void stopClient(const QString& client);
 
-// program directory + "update" + separator + version + "-" + server_version; empty when the
-// versions would name something other than one folder directly inside "update".
+// program directory + update folder + separator + version + "-" + server_version; empty when the
+// versions would name something other than one folder directly inside the update folder.
 QString sourceFolder(const QString& programDirectory, const InstallVersions& versions);
 
 struct FileEntry {

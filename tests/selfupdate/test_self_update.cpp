@@ -7,6 +7,7 @@
 #include "selfupdate/package_builder.h"
 #include "selfupdate/package_signature.h"
 #include "selfupdate/self_update.h"
+#include "selfupdate/update_folder.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -141,9 +142,9 @@ private slots:
                          qPrintable(o.statusText));
         }
 
-        const QString update_ = installed.filePath("update");
+        const QString update_ = installed.filePath(updateFolderName());
         QCOMPARE(readFile(installed.filePath("Pondmere")), QByteArray("installed client"));
-        QCOMPARE(filesBelow(installed.path()).filter(QRegularExpression("^(?!update/)")),
+        QCOMPARE(filesBelow(installed.path()).filter(QRegularExpression("^(?!" + QRegularExpression::escape(updateFolderName()) + "/)")),
                  (QStringList{"Pondmere", "main.ini"}));
         if (event == DownloadEvent::Unpacked) {
             QVERIFY(window.outcomes.size() > 2);  // progress was reported

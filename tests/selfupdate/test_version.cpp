@@ -1,5 +1,6 @@
 // The version split and the pairwise comparison that decides between no, a minor and a major update.
 #include "selfupdate/self_update.h"
+#include "selfupdate/update_folder.h"
 #include "selfupdate/version.h"
 
 #include <QTest>
@@ -88,7 +89,7 @@ private slots:
         selfupdate::SelfUpdate update(settings("/opt/p/", "up.example:8080"),
                                       QStringLiteral("1.0.0.0"), QStringLiteral("1.0.0.12"));
         QCOMPARE(update.packageUrl(), QStringLiteral("http://up.example:8080/Master/1.0.0.12/1.0.0.0-1.0.0.12.zip"));
-        QCOMPARE(update.packageFile(), QStringLiteral("/opt/p/update/1.0.0.0-1.0.0.12.zip"));
+        QCOMPARE(update.packageFile(), "/opt/p/" + selfupdate::updateFolderName() + "/1.0.0.0-1.0.0.12.zip");
     }
 };
 
