@@ -20,12 +20,12 @@ void require(const CXmlDocument &doc, const char *step)
     }
 }
 
-const char *const AttributeNames[] = {"a", "b", "id", "x", "v", "名"};
-
 void readElement(const CXmlDocument &doc, size_t &sink, bool child)
 {
     sink += size_t((child ? doc.ChildText() : doc.ElementText()).size());
-    for (const char *name : AttributeNames)
+    QStringList names = CXmlDocumentInspector::attributeNames(doc, child);
+    names << QStringLiteral("absent");
+    for (const QString &name : names)
         sink += size_t((child ? doc.ChildAttribute(name) : doc.Attribute(name)).size());
 }
 

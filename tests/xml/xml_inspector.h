@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct CXmlDocumentInspector {
     struct Element {
@@ -76,6 +77,43 @@ struct CXmlDocumentInspector {
         if (problem.isEmpty() && reached != t.used() - 1)
             problem = QStringLiteral("%1 entries used, %2 reachable").arg(t.used() - 1).arg(reached);
         return problem;
+    }
+
+    // Names written before a "=" in the start tag of the current element (or child), found by
+    // a scan of its own, so that every attribute can be asked for.
+    static QStringList attributeNames(const CXmlDocument &doc, bool child)
+    {
+        const int i = child ? doc.m_child : doc.m_current;
+        if (!i)
+            return {};
+        const QString tag = doc.m_text.mid(doc.m_table[i].start, doc.startTagLength(i));
+        QStringList names;
+        QString word;
+        bool wordEnded = false;
+        QChar quote;
+        for (const QChar c : tag) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+                word.clear();
+            } else if (c == u'=') {
+                if (!word.isEmpty())
+                    names << word;
+                word.clear();
+            } else if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+                wordEnded = true;
+            } else if (c == u'<' || c == u'>' || c == u'/') {
+                word.clear();
+            } else {
+                if (wordEnded)
+                    word.clear();
+                wordEnded = false;
+                word += c;
+            }
+        }
+        return names;
     }
 
 private:
