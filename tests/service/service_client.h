@@ -1,0 +1,26 @@
+#pragma once
+// Calls the demo service's web methods the way the client does, and reads XML replies.
+#include "demo_service.h"
+#include "net/xml/xml_document.h"
+
+#include <QStringList>
+
+struct ServiceCall {
+    bool ok = false;
+    QString result;
+    QString error;
+};
+
+// params: name, value, name, value, …
+ServiceCall callService(const DemoService& service, const QString& method, const QStringList& params,
+                        bool xmlReply = true, const QString& path = QStringLiteral("/MasterService.asmx"));
+
+// The reply document; an empty one when the call failed.
+CXmlDocument replyDocument(const ServiceCall& call);
+
+// The sample garden's principal.
+inline const QString kPrincipal = QStringLiteral("qinghe");
+inline const QString kPrincipalPassword = QStringLiteral("qh123456");
+inline constexpr int kPrincipalId = 5001;
+inline constexpr int kGardenId = 1001;
+
