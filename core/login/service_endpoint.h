@@ -1,0 +1,13 @@
+#pragma once
+// Where every call goes: the service address and the proxy values of the shared state.
+#include "app/shared_state.h"
+#include "net/web_method.h"
+
+namespace login {
+
+inline ServiceEndpoint endpointOf(const app::SharedState& s)
+{
+    return ServiceEndpoint{s.ServiceUrl, s.UseProxy, s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword};
+}
+
+}  // namespace login
