@@ -89,6 +89,9 @@ int main(int argc, char* argv[])
     service::addTestMethods(soap, service::kMasterServicePath);
     service::addLoginMethod(soap, context);
     service::addAccountMethods(soap, context);
+    service::addMessageListMethod(soap, context);
+    service::addSendMessageMethod(soap, context);
+    service::addStatisticsMethods(soap, context);
     soap.mount(server);
 
     service::FileHost files(faults, dataDir);

@@ -20,3 +20,47 @@ CXmlDocument replyDocument(const ServiceCall& call)
 {
     return call.ok ? CXmlDocument(call.result) : CXmlDocument();
 }
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace {
+
+HttpAnswer finish(QNetworkReply* reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    HttpAnswer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    reply->deleteLater();
+    return answer;
+}
+
+}  // namespace
+
+HttpAnswer httpGet(const QString& url)
+{
+    QNetworkAccessManager manager;
+    return finish(manager.get(QNetworkRequest(QUrl(url))));
+}
+
+HttpAnswer httpPost(const QString& url, const QByteArray& body, const QByteArray& contentType)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return finish(manager.post(request, body));
+}
+
+QString dayBound(int daysFromToday)
+{
+    return QDate::currentDate().addDays(daysFromToday).toString(Qt::ISODate) + QStringLiteral("T00:00:00");
+}

@@ -24,3 +24,15 @@ inline const QString kPrincipalPassword = QStringLiteral("qh123456");
 inline constexpr int kPrincipalId = 5001;
 inline constexpr int kGardenId = 1001;
 
+
+// A plain GET or POST over HTTP: status (0 when no answer) and body.
+struct HttpAnswer {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+};
+HttpAnswer httpGet(const QString& url);
+HttpAnswer httpPost(const QString& url, const QByteArray& body, const QByteArray& contentType);
+
+// Time texts of the message window: days from today, at midnight.
+QString dayBound(int daysFromToday);
