@@ -1,0 +1,36 @@
+#include "core/messaging/message_fetch.h"
+
+#include "app/locks.h"
+#include "http/socket_webservice.h"
+#include "net/xml/xml_document.h"
+
+#include <mutex>
+
+namespace messaging {
+
+FetchOutcome FetchMessages(CSocketWebservice& client, const FetchSettings& settings, const FetchWindow& window,
+                           const StatusSink& status, StoreResult* result, QString* error)
+{
+    QString reply;
+    QString reason;
+    if (!CallWebMethod(client, settings.endpoint, WebMethods::GetAllMessageListXml2,
+                       {QString::number(settings.userId), window.start, window.end}, reply, reason)) {
+        if (error)
+            *error = reason;
+        showStatus(status, kFetchFailedText, 2000);
+        return FetchOutcome::CallFailed;
+    }
+    showStatus(status, kAnalysingText, 0);
+    CXmlDocument doc(reply);
+    StoreResult stored;
+    {
+        std::lock_guard storeLock(app::MessageStoreLock());
+        stored = StoreMessageReply(settings.programDirectory, settings.gardenId, doc);
+    }
+    if (result)
+        *result = stored;
+    showStatus(status, kAnalysedText, 2000);
+    return FetchOutcome::Stored;
+}
+
+}  // namespace messaging

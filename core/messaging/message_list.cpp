@@ -1,0 +1,275 @@
+#include "core/messaging/message_list.h"
+
+#include "app/locks.h"
+#include "core/messaging/message_time.h"
+#include "core/messaging/paging.h"
+#include "db/db_connection.h"
+#include "db/db_transaction.h"
+#include "db/schema.h"
+
+#include <array>
+#include <mutex>
+
+namespace messaging {
+
+namespace {
+
+constexpr std::array<const char*, 5> kInboxSort{"new", "att", "r.SendName", "msginfo", "intime"};
+constexpr std::array<const char*, 5> kOutboxSort{"new", "att", "r.RvName", "msginfo", "intime"};
+
+bool knownSortExpression(MailBox box, const QString& expression)
+{
+    for (const char* known : box == MailBox::Inbox ? kInboxSort : kOutboxSort)
+        if (expression == QLatin1String(known))
+            return true;
+    return false;
+}
+
+// The WHERE values every list query shares: garden, upper bound, lower bound, user, search.
+QVariantList filterValues(const ListFilter& filter)
+{
+    const DateBounds bounds = PickerBounds(filter.beginDate, filter.endDate);
+    return {filter.gardenId, bounds.upper, bounds.lower, filter.userId,
+            QLatin1Char('%') + filter.search + QLatin1Char('%')};
+}
+
+QString countSql(MailBox box)
+{
+    return box == MailBox::Inbox
+               ? QStringLiteral("select count(1) as num from msginfo m left join msgrelation r on m.msgid=r.msgid "
+                                "where GardenId=? and \t\t\t\t   del<>1 and (intime < ?) and (intime > ?) and "
+                                "r.Rvid = ? and r.SendName like ?")
+               : QStringLiteral("select count(distinct m.msgid) as num from msginfo m left join msgrelation r on "
+                                "m.msgid=r.msgid where GardenId=? and \t\t\t\t   del<>1 and (intime < ?) and "
+                                "(intime > ?) and r.sendid = ? and r.RvName like ?");
+}
+
+const QString kUnannouncedSql = QStringLiteral(
+    "select count(1) as num from msginfo m left join msgrelation r on m.msgid=r.msgid where GardenId=? and "
+    "\t\t\t\t\t   new=1 and m.E1='' and  del<>1 and (intime < ?) and (intime > ?) and r.Rvid = ? and "
+    "r.SendName like ?");
+
+QString orderedPageSql(const QString& head, const SortOrder& sort)
+{
+    return head + QStringLiteral(" order by ") + sort.expression +
+           (sort.ascending ? QStringLiteral(" asc") : QStringLiteral(" desc")) + QStringLiteral(" limit ?,?");
+}
+
+QString inboxPageSql(const SortOrder& sort)
+{
+    return orderedPageSql(QStringLiteral("select distinct m.msgid,msginfo,intime,sendid,att,HttpHost,sendname,rvid,"
+                                         "rvname,new from msginfo m left join msgrelation r on m.msgid=r.msgid  where "
+                                         "GardenId=? and \t\t\t\t\t   del<>1 and (intime < ?) and (intime > ?) and "
+                                         "r.Rvid = ? and r.SendName like ?"),
+                          sort);
+}
+
+QString outboxIdsSql(const SortOrder& sort)
+{
+    return orderedPageSql(QStringLiteral("select distinct m.msgid from msginfo m left join msgrelation r on "
+                                         "m.msgid=r.msgid  where GardenId=? and \t\t\t\t\t   del<>1 and (intime < ?) "
+                                         "and (intime > ?) and  r.sendid = ? and r.RvName like ?"),
+                          sort);
+}
+
+const QString kOutboxMessageSql = QStringLiteral(
+    "select distinct m.msgid,msginfo,att,HttpHost,intime,sendid,sendname,new from msginfo m left join msgrelation r "
+    "on m.msgid=r.msgid  \t\t\t\t\t\t  where GardenId=? and del<>1 and m.msgid=? order by intime desc");
+const QString kOutboxReceiversSql = QStringLiteral(
+    "select m.msgid,msginfo,intime,sendid,sendname,rvid,rvname,new from msginfo m left join msgrelation r on "
+    "m.msgid=r.msgid  \t\t\t\t\t\t\t  where GardenId=? and del<>1 and m.msgid=? order by intime desc");
+
+qlonglong longColumn(const CDbQuery& q, const QString& name)
+{
+    return q.textColumn(name).toLongLong();
+}
+
+// The columns both lists read from a message row.
+MessageRow messageRow(const CDbQuery& q)
+{
+    MessageRow row;
+    row.msgId = longColumn(q, QStringLiteral("msgid"));
+    row.text = q.textColumn(QStringLiteral("msginfo"));
+    row.intime = q.textColumn(QStringLiteral("intime"));
+    row.sendId = longColumn(q, QStringLiteral("sendid"));
+    row.sendName = q.textColumn(QStringLiteral("sendname"));
+    row.att = q.textColumn(QStringLiteral("att"));
+    row.httpHost = q.textColumn(QStringLiteral("HttpHost"));
+    row.unread = q.textColumn(QStringLiteral("new")) == QLatin1String("1");
+    return row;
+}
+
+void fillInbox(CDbConnection& connection, const ListFilter& filter, int offset, QList<MessageRow>& rows)
+{
+    QVariantList values = filterValues(filter);
+    values << offset << kListPageSize;
+    for (CDbQuery q = connection.runQuery(inboxPageSql(filter.sort), values); !q.atEnd(); q.advance()) {
+        MessageRow row = messageRow(q);
+        row.rvIds = q.textColumn(QStringLiteral("rvid"));
+        row.rvNames = q.textColumn(QStringLiteral("rvname"));
+        rows.append(row);
+    }
+}
+
+void fillOutbox(CDbConnection& connection, const ListFilter& filter, int offset, QList<MessageRow>& rows)
+{
+    QVariantList values = filterValues(filter);
+    values << offset << kListPageSize;
+    QList<qlonglong> ids;
+    for (CDbQuery q = connection.runQuery(outboxIdsSql(filter.sort), values); !q.atEnd(); q.advance())
+        ids.append(longColumn(q, QStringLiteral("msgid")));
+    CDbQuery message = connection.prepareStatement(kOutboxMessageSql);
+    CDbQuery receivers = connection.prepareStatement(kOutboxReceiversSql);
+    for (qlonglong id : ids) {
+        message.execute({filter.gardenId, id});
+        if (message.atEnd())
+            continue;
+        MessageRow row = messageRow(message);
+        for (receivers.execute({filter.gardenId, id}); !receivers.atEnd(); receivers.advance()) {
+            row.rvIds += receivers.textColumn(QStringLiteral("rvid")) + QLatin1Char(';');
+            row.rvNames += receivers.textColumn(QStringLiteral("rvname")) + QLatin1Char(';');
+        }
+        rows.append(row);
+    }
+}
+
+}  // namespace
+
+QString SortExpression(MailBox box, int column)
+{
+    const auto& columns = box == MailBox::Inbox ? kInboxSort : kOutboxSort;
+    return QLatin1String(column >= 0 && column < int(columns.size()) ? columns[size_t(column)] : "intime");
+}
+
+void SortOrder::click(MailBox box, int column)
+{
+    const QString clicked = SortExpression(box, column);
+    if (clicked == expression) {
+        ascending = !ascending;
+    } else {
+        expression = clicked;
+        ascending = false;
+    }
+}
+
+QDate DefaultBeginDate(MailBox box, const QDate& endDate)
+{
+    return endDate.addDays(-daysBack(box));
+}
+
+QString ListPage::pageText() const
+{
+    return ListPageText(page, pageCount);
+}
+
+bool ListPage::previousEnabled() const
+{
+    return PreviousEnabled(page);
+}
+
+bool ListPage::nextEnabled() const
+{
+    return NextEnabled(page, pageCount);
+}
+
+ListPage LoadListPage(const QString& programDirectory, const ListFilter& requested, int page, bool countUnannounced)
+{
+    ListFilter filter = requested;
+    if (!knownSortExpression(filter.box, filter.sort.expression))
+        filter.sort = SortOrder{};
+    ListPage result;
+    result.page = page;
+    std::lock_guard storeLock(app::MessageStoreLock());
+    try {
+        CDbConnection connection;
+        connection.open(ConfigPath(programDirectory));
+        const QVariantList values = filterValues(filter);
+        {
+            CDbQuery count = connection.runQuery(countSql(filter.box), values);
+            result.count = count.atEnd() ? 0 : longColumn(count, QStringLiteral("num"));
+        }
+        result.pageCount = PageCount(result.count, kListPageSize);
+        if (countUnannounced && filter.box == MailBox::Inbox) {
+            CDbQuery unannounced = connection.runQuery(kUnannouncedSql, values);
+            result.unannounced = unannounced.atEnd() ? QStringLiteral("0") : unannounced.textColumn(QStringLiteral("num"));
+        }
+        result.page = ClampPage(page, result.pageCount);
+        const int offset = PageOffset(result.page, kListPageSize);
+        if (filter.box == MailBox::Inbox)
+            fillInbox(connection, filter, offset, result.rows);
+        else
+            fillOutbox(connection, filter, offset, result.rows);
+        result.ok = true;
+    } catch (const CDbException&) {
+        result.ok = false;
+    }
+    return result;
+}
+
+bool DeleteMessages(const QString& programDirectory, MailBox box, const QList<qlonglong>& msgIds)
+{
+    if (msgIds.isEmpty())
+        return true;
+    try {
+        CDbConnection connection;
+        connection.open(ConfigPath(programDirectory));
+        CDbTransaction transaction(connection);
+        if (box == MailBox::Inbox) {
+            QString sql = QStringLiteral("Update MsgInfo Set del=1 Where ");
+            QVariantList values;
+            for (qlonglong id : msgIds) {
+                sql += QStringLiteral("MsgId=? or ");
+                values << id;
+            }
+            sql.chop(4);
+            connection.runStatement(sql, values);
+        } else {
+            CDbQuery mark = connection.prepareStatement(QStringLiteral("Update MsgInfo Set del=1 Where MsgId=?"));
+            for (qlonglong id : msgIds)
+                mark.execute({id});
+        }
+        transaction.commit();
+        return true;
+    } catch (const CDbException&) {
+        return false;
+    }
+}
+
+bool MarkMessageRead(const QString& programDirectory, qlonglong msgId)
+{
+    std::lock_guard storeLock(app::MessageStoreLock());
+    try {
+        CDbConnection connection;
+        connection.open(ConfigPath(programDirectory));
+        connection.runStatement(QStringLiteral("Update MsgInfo Set new=0 Where MsgId=?"), {msgId});
+        return true;
+    } catch (const CDbException&) {
+        return false;
+    }
+}
+
+QList<PersonName> LoadSearchNames(const QString& programDirectory)
+{
+    QList<PersonName> names;
+    try {
+        CDbConnection connection;
+        connection.open(ConfigPath(programDirectory));
+        for (CDbQuery q = connection.runQuery(QStringLiteral("select BabyId as id ,BabyName as name from babyinfo b "
+                                                             "UNION SELECT TeacherId as id ,name FROM  teacherinfo t"));
+             !q.atEnd(); q.advance())
+            names.append({longColumn(q, QStringLiteral("id")), q.textColumn(QStringLiteral("name"))});
+    } catch (const CDbException&) {
+        // the search box works without completion
+    }
+    return names;
+}
+
+QStringList SearchNameList(const QList<PersonName>& names)
+{
+    QStringList list;
+    for (const PersonName& n : names)
+        list << n.name;
+    return list;
+}
+
+}  // namespace messaging

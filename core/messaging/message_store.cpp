@@ -1,0 +1,144 @@
+#include "core/messaging/message_store.h"
+
+#include "core/messaging/receiver_pairs.h"
+#include "db/db_connection.h"
+#include "db/db_transaction.h"
+#include "db/schema.h"
+#include "net/xml/xml_document.h"
+
+#include <optional>
+
+namespace messaging {
+
+namespace {
+
+// The numeric fields of a row are inserted as numbers only.
+std::optional<qlonglong> integerField(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(value) : std::nullopt;
+}
+
+QString childText(CXmlDocument& doc, QStringView name)
+{
+    doc.RestartChildren();
+    return doc.FindChild(name) ? doc.ChildText() : QString();
+}
+
+struct FetchedRow {
+    qlonglong msgId = 0;
+    QString inTime;
+    QString httpHost;
+    qlonglong sType = 3;
+    QString att;
+    qlonglong isSms = 0;
+    QString msgInfo;
+    qlonglong sendId = -1;
+    QString sendName;
+    QString rvIds;
+    QString rvNames;
+};
+
+// Reads the row the document stands in; nullopt when it has no integer MsgId.
+std::optional<FetchedRow> readRow(CXmlDocument& doc)
+{
+    const std::optional<qlonglong> msgId = integerField(childText(doc, u"MsgId"));
+    if (!msgId)
+        return std::nullopt;
+    FetchedRow row;
+    row.msgId = *msgId;
+    row.inTime = childText(doc, u"InTime").replace(QLatin1Char(' '), QLatin1Char('T'));
+    row.httpHost = childText(doc, u"HttpHost");
+    row.sType = integerField(childText(doc, u"sType")).value_or(3);
+    row.att = childText(doc, u"Att");
+    row.isSms = integerField(childText(doc, u"IsSms")).value_or(0);
+    row.msgInfo = childText(doc, u"MsgInfo");
+    row.sendId = integerField(childText(doc, u"SendId")).value_or(-1);
+    row.sendName = childText(doc, u"SendName");
+    row.rvIds = childText(doc, u"RvId");
+    row.rvNames = childText(doc, u"RvName");
+    return row;
+}
+
+class ReplyWriter {
+public:
+    ReplyWriter(CDbConnection& connection, int gardenId)
+        : gardenId_(gardenId),
+          stored_(connection.prepareStatement(QStringLiteral("select count(1) from MsgInfo where msgid=?"))),
+          insertMessage_(connection.prepareStatement(QStringLiteral(
+              "insert into MsgInfo (MsgId,GardenId,msginfo,intime,issms,att,stype,HttpHost)select ?,?,?,?,?,?,?,? "
+              "where (select count(1) from MsgInfo where msgid=?)=0"))),
+          relationStored_(connection.prepareStatement(
+              QStringLiteral("select count(1) from MsgRelation where MsgId=? and sendid=? and SendName=? and Rvid=? "
+                             "and RvName=?"))),
+          insertRelation_(connection.prepareStatement(QStringLiteral(
+              "insert into MsgRelation (MsgId,sendid,SendName,RvId,RvName) VALUES (?,?,?,?,?)")))
+    {
+    }
+
+    void write(const FetchedRow& row, StoreResult& result)
+    {
+        stored_.execute({row.msgId});
+        const bool alreadyStored = stored_.intColumn(QStringLiteral("count(1)")) > 0;
+        if (!alreadyStored) {
+            insertMessage_.execute({row.msgId, gardenId_, row.msgInfo, row.inTime, row.isSms, row.att, row.sType,
+                                    row.httpHost, row.msgId});
+            ++result.messagesAdded;
+        }
+        for (const ReceiverPair& pair : PairReceivers(row.rvIds, row.rvNames)) {
+            const QVariantList values{row.msgId, row.sendId, row.sendName, integerField(pair.id).value_or(-1),
+                                      pair.name};
+            // a message fetched again brings its receivers again
+            if (alreadyStored) {
+                relationStored_.execute(values);
+                if (relationStored_.intColumn(QStringLiteral("count(1)")) > 0)
+                    continue;
+            }
+            insertRelation_.execute(values);
+            ++result.relationsAdded;
+        }
+    }
+
+private:
+    int gardenId_;
+    CDbQuery stored_;
+    CDbQuery insertMessage_;
+    CDbQuery relationStored_;
+    CDbQuery insertRelation_;
+};
+
+}  // namespace
+
+StoreResult StoreMessageReply(const QString& programDirectory, int gardenId, CXmlDocument& reply)
+{
+    StoreResult result;
+    try {
+        CDbConnection connection;
+        connection.open(ConfigPath(programDirectory));
+        {
+            CDbTransaction transaction(connection);
+            {
+                ReplyWriter writer(connection, gardenId);
+                if (reply.WellFormed() && reply.FindElement(u"REGION")) {
+                    while (reply.FindChild(u"row")) {
+                        reply.EnterChild();
+                        const std::optional<FetchedRow> row = readRow(reply);
+                        reply.LeaveToParent();
+                        if (row)
+                            writer.write(*row, result);
+                        else
+                            ++result.rowsSkipped;
+                    }
+                }
+            }
+            transaction.commit();
+        }
+        result.ok = true;
+    } catch (const CDbException&) {
+        result = StoreResult{};
+    }
+    return result;
+}
+
+}  // namespace messaging
