@@ -96,6 +96,14 @@ bool UpgradeDatabase(const QString& programDirectory)
         found.finalize();
         if (!hasUserType)
             connection.runStatement(QStringLiteral("ALTER TABLE UserInfo ADD user_type integer default 0 "));
+        // Storing fetched messages looks each MsgId up; without this index every lookup reads the table.
+        CDbQuery messages = connection.runQuery(
+            QStringLiteral("SELECT * FROM sqlite_master where type = 'table' and name = 'MsgInfo'"));
+        const bool hasMessages = !messages.atEnd();
+        messages.finalize();
+        if (hasMessages)
+            connection.runStatement(
+                QStringLiteral("create index if not exists MsgInfo_msgid_index on MsgInfo(MsgId);"));
         connection.close();
     });
     if (!upgraded)

@@ -8,6 +8,7 @@ QString ConfigPath(const QString& programDirectory);
 // "创建配置文件config失败" and returns false; the caller removes the half-made file.
 bool CreateDatabase(const QString& programDirectory);
 
-// Adds UserInfo.user_type to a database made before that column existed; does nothing when it is
-// there. On failure shows "更新数据库字段失败" and returns false.
+// Adds UserInfo.user_type to a database made before that column existed, and the MsgId index of
+// MsgInfo when it is missing; does nothing when both are there. On failure shows "更新数据库字段失败"
+// and returns false.
 bool UpgradeDatabase(const QString& programDirectory);

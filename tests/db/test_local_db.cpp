@@ -393,11 +393,14 @@ void TestLocalDb::upgradeFailureIsShown()
     QVERIFY(!UpgradeDatabase(m_dir));
     QCOMPARE(m_boxes, QStringList{QStringLiteral("Lumaqi-园长端\t更新数据库字段失败\t0")});
 
-    // A current database needs nothing and changes nothing.
+    // A new database gains only the MsgId index; an upgraded one needs nothing and changes nothing.
     m_boxes.clear();
     QVERIFY(QFile::remove(config()));
     QVERIFY(CreateDatabase(m_dir));
+    const QString created = cli(QStringLiteral("select group_concat(sql) from sqlite_master;"));
+    QVERIFY(UpgradeDatabase(m_dir));
     const QString before = cli(QStringLiteral("select group_concat(sql) from sqlite_master;"));
+    QCOMPARE(before, created + QStringLiteral(",CREATE INDEX MsgInfo_msgid_index on MsgInfo(MsgId)"));
     QVERIFY(UpgradeDatabase(m_dir));
     QCOMPARE(cli(QStringLiteral("select group_concat(sql) from sqlite_master;")), before);
     QVERIFY(m_boxes.isEmpty());
