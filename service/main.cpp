@@ -4,6 +4,7 @@
 #include "service/fault_injection.h"
 #include "service/file_host.h"
 #include "service/methods/master_methods.h"
+#include "service/pages/web_pages.h"
 #include "service/sample_options.h"
 #include "service/soap_front_end.h"
 #include "service/test_methods.h"
@@ -98,6 +99,9 @@ int main(int argc, char* argv[])
     files.serveFolder(server, QStringLiteral("/Attachments/"), QStringLiteral("Attachments"));
     files.serveFolder(server, QStringLiteral("/Master/"), QStringLiteral("Master"));
     files.acceptUploads(server, QStringLiteral("/LB_UpAttachment.aspx"));
+    service::addNoticePage(server, context);
+    service::addUsageDetailPage(server, context);
+    service::addMessageHistoryPage(server, context);
 
     int bound = port;
     if (port == 0)
