@@ -102,25 +102,27 @@ private:
 
     void content(QString &out, int depth)
     {
-        const int n = pick(depth < 4 ? 6 : 2);
+        const int n = pick(depth < 3 ? 8 : 4) + (depth == 0 ? 3 : 1);
         for (int i = 0; i < n; ++i) {
-            switch (pick(depth < 6 ? 7 : 5)) {
-            case 0:
-            case 1:
-                out += characters();
-                break;
-            case 2:
-                out += QStringLiteral("<![CDATA[") + characters() + QStringLiteral("<tag>&amp;]]>");
-                break;
-            case 3:
-                out += QStringLiteral("<!-- ") + QStringLiteral("注释 <x> &") + QStringLiteral(" -->");
-                break;
-            case 4:
-                out += QStringLiteral("<?pi some <data>?>");
-                break;
-            default:
+            if (depth < 6 && chance(60)) {
                 element(out, depth + 1);
-                break;
+            } else {
+                switch (pick(5)) {
+                case 0:
+                case 1:
+                    out += characters();
+                    break;
+                case 2:
+                    out += QStringLiteral("<![CDATA[") + characters().replace(QStringLiteral("]]>"), QStringLiteral("]] >"))
+                        + QStringLiteral("<tag>&amp;]]>");
+                    break;
+                case 3:
+                    out += QStringLiteral("<!-- 注释 <x> & -->");
+                    break;
+                default:
+                    out += QStringLiteral("<?pi some <data>?>");
+                    break;
+                }
             }
             if (chance(30))
                 out += lineEnd();
@@ -137,7 +139,7 @@ private:
             return;
         }
         out += chance(90) ? QStringLiteral(">") : QStringLiteral(" >");
-        if (chance(20))
+        if (depth > 0 && chance(30))
             out += characters(); // plain text only
         else
             content(out, depth);
@@ -242,12 +244,15 @@ private slots:
 void TestXmlPugixml::generatedDocumentsReadTheSame()
 {
     Generator generator(0x5eed);
-    for (int i = 0; i < 1500; ++i) {
+    size_t elements = 0;
+    size_t attributes = 0;
+    size_t cdata = 0;
+    for (int i = 0; i < 600; ++i) {
         const QString text = generator.document();
         const QByteArray utf8 = text.toUtf8();
         pugi::xml_document reference;
         const pugi::xml_parse_result result = reference.load_buffer(utf8.constData(), size_t(utf8.size()), PugiOptions, pugi::encoding_utf8);
-        QVERIFY2(result, result.description());
+        QVERIFY2(result, qPrintable(QString::fromUtf8(result.description()) + QStringLiteral(" at %1\n").arg(result.offset) + text));
 
         CXmlDocument doc(text);
         QVERIFY2(doc.WellFormed(), qPrintable(doc.Message() + QStringLiteral("\n") + text));
@@ -258,7 +263,12 @@ void TestXmlPugixml::generatedDocumentsReadTheSame()
         const QString problem = compare(doc, root);
         QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral("\n") + text));
         QVERIFY(!doc.FindElement());
+        elements += reference.select_nodes("//*").size();
+        attributes += reference.select_nodes("//@*").size();
+        cdata += size_t(text.count(QStringLiteral("<![CDATA[")));
     }
+    qInfo("compared %zu elements, %zu attributes, %zu CDATA sections", elements, attributes, cdata);
+    QVERIFY(elements > 10000 && attributes > 10000 && cdata > 1000); // the corpus is not trivial
 }
 
 // Documents built with AppendElement and SetAttribute are read back by pugixml as written.
