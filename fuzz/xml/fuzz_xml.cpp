@@ -2,7 +2,7 @@
 // builds on the copy, and checks the element table after each step.
 
 #include "net/xml/xml_document.h"
-#include "tests/xml/xml_inspector.h"
+#include "tests/xml/xml_table_probe.h"
 
 #include <cstdint>
 #include <cstdio>

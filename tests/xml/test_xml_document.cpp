@@ -1,5 +1,5 @@
 #include "net/xml/xml_document.h"
-#include "xml_inspector.h"
+#include "xml_table_probe.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // pugixml must give the same element names, attributes and texts.
 
 #include "net/xml/xml_document.h"
-#include "xml_inspector.h"
+#include "xml_table_probe.h"
 
 #include <pugixml.hpp>
 
