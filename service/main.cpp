@@ -8,6 +8,7 @@
 #include "service/sample_options.h"
 #include "service/soap_front_end.h"
 #include "service/test_methods.h"
+#include "service/update_host.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,6 +50,13 @@ int main(int argc, char* argv[])
                        QStringLiteral("dir"), QStringLiteral(".")});
     options.addOption({QStringLiteral("server-version"), QStringLiteral("Version announced at sign-in."),
                        QStringLiteral("version"), QStringLiteral(PONDMERE_VERSION)});
+    options.addOption({QStringLiteral("release"),
+                       QStringLiteral("Folder of the announced version's files, published as update packages "
+                                      "(default: <data>/release)."),
+                       QStringLiteral("dir")});
+    options.addOption({QStringLiteral("signing-key"),
+                       QStringLiteral("File holding the hex Ed25519 private key that signs update packages."),
+                       QStringLiteral("file")});
     options.addOption({QStringLiteral("control"),
                        QStringLiteral("Read test commands (faults, quit) from standard input.")});
     service::addSampleOptions(options);
@@ -80,6 +88,18 @@ int main(int argc, char* argv[])
                   << e.errorMessage().toStdString() << '\n';
         return 1;
     }
+    QString signingKey;
+    if (options.isSet(QStringLiteral("signing-key"))) {
+        QString error;
+        signingKey = service::readSigningKey(options.value(QStringLiteral("signing-key")), &error);
+        if (signingKey.isEmpty()) {
+            std::cerr << error.toStdString() << '\n';
+            return 2;
+        }
+    }
+    const QString releaseDir = options.isSet(QStringLiteral("release"))
+                                   ? QDir(options.value(QStringLiteral("release"))).absolutePath()
+                                   : QDir(dataDir).filePath(QStringLiteral("release"));
     service::ServiceContext context{*store, options.value(QStringLiteral("server-version")), {}};
 
     service::FaultInjector faults;
@@ -95,6 +115,8 @@ int main(int argc, char* argv[])
     service::addStatisticsMethods(soap, context);
     soap.mount(server);
 
+    service::UpdateHost updates(dataDir, releaseDir, context.serverVersion, signingKey);
+    updates.mount(server);
     service::FileHost files(faults, dataDir);
     files.serveFolder(server, QStringLiteral("/Attachments/"), QStringLiteral("Attachments"));
     files.serveFolder(server, QStringLiteral("/Master/"), QStringLiteral("Master"));
