@@ -18,10 +18,17 @@ trap cleanup EXIT
 
 if [ -x "$BIN/pondmere-service" ]; then
   mkdir -p "$DEMO/service"
-  coproc SERVICE { exec "$BIN/pondmere-service" --port 0 --data "$DEMO/service" --sample; }
+  # announce the version the demo installation has, so the client signs in without updating first
+  version=$(sed -n 's/^project(Pondmere VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+  version=${version:-1.0.0.0}
+  [ -e "$DEMO/main.ini" ] || printf '[Login]\r\nversion=%s\r\n' "$version" > "$DEMO/main.ini"
+  coproc SERVICE { exec "$BIN/pondmere-service" --port 0 --data "$DEMO/service" --sample --server-version "$version"; }
   SERVICE_PID=$SERVICE_PID
-  read -r line <&"${SERVICE[0]}"
-  host=${line##* }
+  read -r line <&"${SERVICE[0]}" || true
+  case "$line" in
+    "listening on "*) host=${line##* } ;;
+    *) echo "the demo service did not start" >&2; exit 1 ;;
+  esac
   echo "demo service: http://$host (data in $DEMO/service)"
   printf '[Server]\r\nservice_host=%s\r\nfile_host=%s\r\nweb_host=%s\r\nupdate_host=%s\r\n' \
     "$host" "$host" "$host" "$host" > "$DEMO/server.ini"
