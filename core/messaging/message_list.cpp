@@ -84,15 +84,16 @@ qlonglong longColumn(const CDbQuery& q, const QString& name)
     return q.textColumn(name).toLongLong();
 }
 
-// The columns both lists read from a message row.
+// The columns both lists read from a message row. SQLite names a result column after the table's
+// own spelling of it, whatever case the statement used.
 MessageRow messageRow(const CDbQuery& q)
 {
     MessageRow row;
-    row.msgId = longColumn(q, QStringLiteral("msgid"));
+    row.msgId = longColumn(q, QStringLiteral("MsgId"));
     row.text = q.textColumn(QStringLiteral("msginfo"));
     row.intime = q.textColumn(QStringLiteral("intime"));
     row.sendId = longColumn(q, QStringLiteral("sendid"));
-    row.sendName = q.textColumn(QStringLiteral("sendname"));
+    row.sendName = q.textColumn(QStringLiteral("SendName"));
     row.att = q.textColumn(QStringLiteral("att"));
     row.httpHost = q.textColumn(QStringLiteral("HttpHost"));
     row.unread = q.textColumn(QStringLiteral("new")) == QLatin1String("1");
@@ -105,8 +106,8 @@ void fillInbox(CDbConnection& connection, const ListFilter& filter, int offset, 
     values << offset << kListPageSize;
     for (CDbQuery q = connection.runQuery(inboxPageSql(filter.sort), values); !q.atEnd(); q.advance()) {
         MessageRow row = messageRow(q);
-        row.rvIds = q.textColumn(QStringLiteral("rvid"));
-        row.rvNames = q.textColumn(QStringLiteral("rvname"));
+        row.rvIds = q.textColumn(QStringLiteral("Rvid"));
+        row.rvNames = q.textColumn(QStringLiteral("RvName"));
         rows.append(row);
     }
 }
@@ -117,7 +118,7 @@ void fillOutbox(CDbConnection& connection, const ListFilter& filter, int offset,
     values << offset << kListPageSize;
     QList<qlonglong> ids;
     for (CDbQuery q = connection.runQuery(outboxIdsSql(filter.sort), values); !q.atEnd(); q.advance())
-        ids.append(longColumn(q, QStringLiteral("msgid")));
+        ids.append(longColumn(q, QStringLiteral("MsgId")));
     CDbQuery message = connection.prepareStatement(kOutboxMessageSql);
     CDbQuery receivers = connection.prepareStatement(kOutboxReceiversSql);
     for (qlonglong id : ids) {
@@ -126,8 +127,8 @@ void fillOutbox(CDbConnection& connection, const ListFilter& filter, int offset,
             continue;
         MessageRow row = messageRow(message);
         for (receivers.execute({filter.gardenId, id}); !receivers.atEnd(); receivers.advance()) {
-            row.rvIds += receivers.textColumn(QStringLiteral("rvid")) + QLatin1Char(';');
-            row.rvNames += receivers.textColumn(QStringLiteral("rvname")) + QLatin1Char(';');
+            row.rvIds += receivers.textColumn(QStringLiteral("Rvid")) + QLatin1Char(';');
+            row.rvNames += receivers.textColumn(QStringLiteral("RvName")) + QLatin1Char(';');
         }
         rows.append(row);
     }
