@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <memory>
-#include <regex>
+#include <cstring>
 
 namespace service {
 namespace {
@@ -32,7 +32,13 @@ bool FileHost::isPlainFileName(const QString& name)
 
 void FileHost::serveFolder(httplib::Server& server, const QString& urlPrefix, const QString& folder)
 {
-    const std::string pattern = std::regex_replace(urlPrefix.toStdString(), std::regex(R"([.?*+^$()\[\]{}|\\])"), R"(\$&)");
+    // the route is a regular expression: the prefix is matched literally
+    std::string pattern;
+    for (char c : urlPrefix.toStdString()) {
+        if (std::strchr(".?*+^$()[]{}|\\", c))
+            pattern += '\\';
+        pattern += c;
+    }
     server.Get(pattern + "(.+)", [this, folder](const httplib::Request& request, httplib::Response& response) {
         download(folder, QString::fromStdString(request.matches[1]), request, response);
     });
