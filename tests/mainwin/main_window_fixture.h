@@ -1,0 +1,44 @@
+#pragma once
+// A program directory with the built skin and a main.ini, the shared state pointing at it, and
+// every message box recorded and answered.
+#include "app/shared_state.h"
+#include "platform/message_box.h"
+#include "program_dir.h"
+
+#include <QStringList>
+
+struct MainWindowFixture {
+    ProgramDir dir;
+    QStringList boxes;  // "caption|text"
+    int answer = platform::IDNO;
+    platform::MessageBoxHandler previous;
+
+    explicit MainWindowFixture(const QString& installedVersion = QStringLiteral("1.0.0.0"), int userType = 4)
+    {
+        dir.installSkin();
+        dir.writeFile(QStringLiteral("main.ini"),
+                      QStringLiteral("[Login]\r\nversion=%1\r\nauto_get_msg=1\r\n").arg(installedVersion).toUtf8());
+        app::SharedState& s = app::state();
+        app::resetDefaults(s);
+        s.ProgramDirectory = dir.path();
+        s.UpdateHost = QStringLiteral("127.0.0.1:1");
+        s.UpdateKey.clear();
+        s.ServerVersion = installedVersion;
+        s.CurrentGarden.GName = QStringLiteral("阳光幼儿园");
+        s.CurrentUser.user_type = userType;
+        previous = platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
+            boxes << r.caption + QLatin1Char('|') + r.text;
+            return r.type == platform::MB_YESNO ? answer : int(platform::IDOK);
+        });
+    }
+    ~MainWindowFixture() { platform::setMessageBoxHandler(previous); }
+
+    QString iniValue(const QString& key) const
+    {
+        for (const QString& line : QString::fromUtf8(dir.readFile(QStringLiteral("main.ini"))).split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(key + QLatin1Char('=')))
+                return line.trimmed().mid(key.size() + 1);
+        }
+        return QStringLiteral("<missing>");
+    }
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The seam between the main window and its three pages. Each page dialog implements MainPage;
+// the application hands the main window one factory per page. A page without a factory shows
+// as an empty area.
+//
+//   MainPageFactories pages;
+//   pages.statistics = [](QWidget* parent) { return std::make_unique<CMasterManageDlg>(parent); };
+//   CPondmereDlg dlg(std::move(pages));
+//
+// A page that receives window messages (the messaging page gets WM_SHOW_INBOX) publishes its
+// port on its widget with publishMessagePort().
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class MainPage {
+public:
+    virtual ~MainPage() = default;
+
+    // The page's dialog, a child of the main window.
+    virtual QWidget* pageWidget() = 0;
+
+    // Hides the page when another is shown; pages with sub-pages hide those the same way.
+    virtual void hidePage()
+    {
+        pageWidget()->setGeometry(0, 0, 1, 1);
+        pageWidget()->hide();
+    }
+
+    // The page's close operation at exit, before it is deleted: ends its worker.
+    virtual void closePage() {}
+};
+
+using MainPageFactory = std::function<std::unique_ptr<MainPage>(QWidget* parent)>;
+
+struct MainPageFactories {
+    MainPageFactory messaging;   // CHomeComDlg
+    MainPageFactory statistics;  // CMasterManageDlg
+    MainPageFactory notices;     // CNoticeDlg
+};

@@ -1,0 +1,103 @@
+#pragma once
+// The main window: a painted frame (caption, caption buttons, garden name, version line), a strip
+// of three page buttons over the pages, the status line, the update check and the exit question.
+#include "platform/message_port.h"
+#include "ui/main/main_frame.h"
+#include "ui/main/main_frame_picture.h"
+#include "ui/main/main_page.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <memory>
+
+class CMyStatusBar;
+class CSkinButton;
+class CUpdateDlg;
+namespace selfupdate {
+class SelfUpdate;
+}
+
+class CPondmereDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum PageId { MessagingPage, StatisticsPage, NoticePage, kPageCount };
+    enum class InitResult { Continue, EndProcess };
+
+    explicit CPondmereDlg(MainPageFactories pages = {}, QWidget* parent = nullptr);
+    ~CPondmereDlg() override;
+
+    // Initialisation, then the modal loop. Ends the process (code 0) when the update hands over
+    // or its window is closed.
+    int DoModal();
+    // Caption, update check, page buttons, temp folder, status line, first page, centring.
+    InitResult OnInitDialog();
+
+    void ShowPage(PageId page);
+
+    platform::WindowHandle handle() const { return port_.handle(); }
+    QWidget* page(PageId page) const;
+    CSkinButton* pageButton(PageId page) const { return buttons_[page]; }
+    CMyStatusBar* statusBar() const { return statusBar_; }
+    CUpdateDlg* updateDialog() const { return updateDlg_; }
+    int captionButtonState(main_frame::CaptionButton button) const { return buttonStates_[button]; }
+    QRect captionButtonRect(main_frame::CaptionButton button) const { return buttonRects_[button]; }
+
+    void accept() override;  // the OK command does nothing
+    void reject() override;  // the cancel command: the exit question
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    platform::LRESULT onUpdateDownload(platform::WPARAM wParam, platform::LPARAM lParam);
+    InitResult runUpdateCheck();
+    void setUpPageButtons();
+    void layoutPageButtons();
+    QRect pagePlace() const;
+    void layOut();
+    void rebuildFrame();
+    void repaintFrame();
+    int captionButtonAt(QPoint windowPoint) const;
+    bool setButtonStates(const std::array<int, main_frame::kCaptionButtons>& states);
+    void nonClientLeave();
+    void updateCursor(int hit);
+    void pressCaptionButton(main_frame::CaptionButton button);
+    void toggleMaximised();
+    void startSizing(int hit, QPoint globalPoint);
+    void closePages();
+
+    MainPageFactories factories_;
+    QIcon icon_;
+    CSkinButton* buttons_[kPageCount] = {};
+    std::unique_ptr<MainPage> pages_[kPageCount];
+    QPointer<CMyStatusBar> statusBar_;
+    CUpdateDlg* updateDlg_ = nullptr;
+    std::unique_ptr<selfupdate::SelfUpdate> selfUpdate_;
+
+    std::unique_ptr<MainFramePicture> picture_;
+    std::array<QRect, main_frame::kCaptionButtons> buttonRects_{};
+    std::array<int, main_frame::kCaptionButtons> buttonStates_{};
+    int pressedButton_ = -1;
+    bool trackingLeave_ = false;
+    bool dragging_ = false;
+    QPoint dragPoint_;
+    bool themeActive_ = false;
+    // sizing done here where the platform cannot size a frameless window itself
+    bool sizing_ = false;
+    Qt::Edges sizingEdges_;
+    QRect sizingStart_;
+    QPoint sizingPress_;
+
+    platform::MessagePort port_;
+};
