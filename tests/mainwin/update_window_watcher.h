@@ -1,0 +1,40 @@
+#pragma once
+// Follows the update window from the moment it is shown: every text it shows, in order, and
+// closes it (its cancel command) once a given text appears.
+#include "ui/main/update_dlg.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+
+class UpdateWindowWatcher : public QObject {
+public:
+    explicit UpdateWindowWatcher(QString closeOn = {}) : closeOn_(std::move(closeOn))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    QStringList texts;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // shown before its modal loop runs, so before any download message reaches it
+        auto* dialog = qobject_cast<CUpdateDlg*>(watched);
+        if (!dialog || event->type() != QEvent::Show)
+            return false;
+        ++shown;
+        if (dialog->windowTitle() != QStringLiteral("更新框"))
+            texts << QStringLiteral("<wrong title>");
+        connect(dialog->findChild<QLineEdit*>(), &QLineEdit::textChanged, this, [this, dialog](const QString& text) {
+            texts << text;
+            if (!closeOn_.isEmpty() && text == closeOn_)
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        });
+        return false;
+    }
+
+private:
+    QString closeOn_;
+};
