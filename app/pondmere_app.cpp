@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/processes.h"
 #include "platform/shell.h"
+#include "ui/login/login_dlg.h"
 
 #include <QFile>
 #include <curl/curl.h>
@@ -74,9 +75,20 @@ bool CPondmereApp::InitInstance()
 
 bool CPondmereApp::RunWindows()
 {
-    // The sign-in and main windows join here; until they exist the program stops after start-up.
-    platform::messageBox(QStringLiteral("登录窗口尚未提供，程序结束。"));
-    return false;
+    // step 14 has no counterpart here: settings live in the program directory
+    CLoginDlg login;
+    if (!login.OnInitDialog())
+        return false;  // "读取配置信息失败" was shown
+    if (login.exec() == QDialog::Rejected)
+        return false;
+    RunMainWindow();
+    return true;
+}
+
+void CPondmereApp::RunMainWindow()
+{
+    // The main window joins here. Until it does, a successful login has stored the account and
+    // the garden, and the program ends.
 }
 
 int CPondmereApp::ExitInstance()

@@ -11,6 +11,7 @@ public:
 
 private:
     bool RunWindows();
+    void RunMainWindow();
 
     int fontId_ = -1;
     bool socketsStarted_ = false;

@@ -8,7 +8,11 @@
 
 namespace {
 
-const QString kNotFinishedYet = QStringLiteral("Lumaqi-园长端\t登录窗口尚未提供，程序结束。");
+// Start-up ends in the login window, which the test hook closes at once and reports.
+bool loginWindowOpened(const ProgramDir& dir)
+{
+    return dir.readFile(QStringLiteral("login-report")).startsWith("[opened]\n");
+}
 
 QString sqlite(const QString& db, const QString& sql)
 {
@@ -31,6 +35,16 @@ void installUpdateStandIn(ProgramDir& dir)
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        qputenv("PONDMERE_TEST_LOGIN", "cancel");
+    }
+    void init()
+    {
+        // each test's program directory gets its own report; the hook appends to this name there
+        qputenv("PONDMERE_TEST_LOGIN_REPORT", "login-report");
+    }
+
     void firstStartCreatesDatabase()
     {
         ProgramDir dir;
@@ -44,7 +58,8 @@ private slots:
         QCOMPARE(sqlite(config, "select UseProxy||','||Auto||','||LastLoginUserId||','||ProxyAdd||ProxyPort||ProxyUser||ProxyPassword||E1||E2 from Login;"),
                  QString("0,0,0,"));
         QCOMPARE(sqlite(config, "select count(*) from UserInfo where 0;"), QString("0"));
-        QCOMPARE(dir.messages(), QStringList{kNotFinishedYet});
+        QVERIFY(dir.messages().isEmpty());
+        QVERIFY(loginWindowOpened(dir));
     }
 
     void secondCopyIsRefused()
@@ -96,7 +111,8 @@ private slots:
         } else {
             QTest::qWait(300);
             QVERIFY(!QFile::exists(dir.file(QStringLiteral("update-ran"))));
-            QCOMPARE(dir.messages(), QStringList{kNotFinishedYet});
+            QVERIFY(dir.messages().isEmpty());
+            QVERIFY(loginWindowOpened(dir));
         }
     }
 
@@ -126,7 +142,8 @@ private slots:
         QFile::remove(dir.file(QStringLiteral("messages.log")));
         QCOMPARE(dir.run(QStringLiteral("Pondmere")), 0);
         QVERIFY(holder.waitForFinished());
-        QCOMPARE(dir.messages(), QStringList{kNotFinishedYet});
+        QVERIFY(dir.messages().isEmpty());
+        QVERIFY(loginWindowOpened(dir));
     }
 };
 

@@ -1,0 +1,36 @@
+#include "cli/cli_context.h"
+
+#include "app/server_settings.h"
+#include "app/shared_state.h"
+#include "db/schema.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace cli {
+
+bool prepareProgramDirectory(const QString& directory, QString& error)
+{
+    if (!QDir(directory).exists()) {
+        error = QStringLiteral("程序目录不存在：") + directory;
+        return false;
+    }
+    app::SharedState& s = app::state();
+    app::resetDefaults(s);
+    s.ProgramDirectory = QDir(directory).absolutePath() + QLatin1Char('/');
+    const app::ServerSettings server = app::readServerSettings(s.ProgramDirectory);
+    s.ServiceUrl = app::hostUrl(server.serviceHost, QStringLiteral("/MasterService.asmx"));
+    s.FileHost = app::hostWithPort(server.fileHost);
+    s.WebHost = app::hostWithPort(server.webHost);
+    s.UpdateHost = app::hostWithPort(server.updateHost);
+    s.UpdateKey = server.updateKey;
+    if (!QFile::exists(s.configPath()) && !CreateDatabase(s.ProgramDirectory)) {
+        QFile::remove(s.configPath());
+        error = QStringLiteral("创建数据库失败");
+        return false;
+    }
+    UpgradeDatabase(s.ProgramDirectory);
+    return true;
+}
+
+}  // namespace cli

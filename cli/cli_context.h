@@ -1,0 +1,13 @@
+#pragma once
+// What every command starts from: the program directory's settings in the shared state and a
+// local database that exists and is up to date.
+#include <QString>
+
+namespace cli {
+
+enum ExitCode { Ok = 0, Refused = 1, Usage = 2, LocalFailure = 3 };
+
+// Fills the shared state from the program directory; false with the reason in error.
+bool prepareProgramDirectory(const QString& directory, QString& error);
+
+}  // namespace cli

@@ -1,0 +1,12 @@
+#pragma once
+// Test runs only: drives the login window from the environment, so that end-to-end tests can
+// run the real program without a display.
+//   PONDMERE_TEST_LOGIN=cancel   close the window at once
+//   PONDMERE_TEST_LOGIN=submit   type PONDMERE_TEST_LOGIN_USER / _PASSWORD (and tick "记住密码"
+//                                when PONDMERE_TEST_LOGIN_REMEMBER is 0 or 1), press 登录; a failed
+//                                attempt closes the window
+//   PONDMERE_TEST_LOGIN_REPORT   file that receives what the window showed when it opened and,
+//                                after an attempt, the status line
+class CLoginDlg;
+
+void attachLoginAutomation(CLoginDlg& dialog);

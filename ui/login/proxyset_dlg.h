@@ -1,0 +1,39 @@
+#pragma once
+// The proxy settings dialog: kind, address, port, user and password; a live test through the
+// proxy entered; saving into the shared state and the Login row.
+#include "platform/message_port.h"
+#include "ui/skinned/skinned_dialog.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class CProxysetdlg : public SkinnedDialog {
+    Q_OBJECT
+public:
+    enum ControlId { IdKind = 1088, IdAddress = 1089, IdPort = 1091, IdUser = 1090, IdPassword = 1086, IdSave = 1093 };
+
+    explicit CProxysetdlg(QWidget* parent = nullptr);
+
+    // The sorted list shows http(CONNET), http(GET), socks5, 不使用代理: positions 0..3 stand
+    // for kinds 1, 2, 3, 0.
+    static int kindOfPosition(int position);
+    static int positionOfKind(int kind);
+
+    bool testRunning() const;
+
+private:
+    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    void OnSelectionChanged(int position);
+    void OnTest();
+    void OnSave();
+    void showValues(bool saved);
+
+    platform::MessagePort port_;
+    QComboBox* kind_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* port_edit_ = nullptr;
+    QLineEdit* user_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QPushButton* test_ = nullptr;
+};

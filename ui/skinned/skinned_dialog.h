@@ -1,0 +1,36 @@
+#pragma once
+// A dialog in the painted frame: skinned while it is open, its client area showing the
+// frame picture under a white veil. It owns its skin record and frees it after unskinning.
+#include "skinlib/quelm_skin.h"
+
+#include <QDialog>
+
+class SkinnedDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Look {
+        int captionHeight = 30;
+        int minWidth = 100;
+        int minHeight = 60;
+        int veilAlpha = 200;
+        int unveiledBottom = 0;  // pixels at the bottom of the client area left without veil
+    };
+
+    SkinnedDialog(QWidget* parent, const Look& look);
+    ~SkinnedDialog() override;
+
+    const SKIN_DLG_INFO* skin() const { return skin_; }
+    void done(int result) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void unskin();
+
+    Look look_;
+    SKIN_DLG_INFO* skin_ = nullptr;
+};
+
+// The skin picture folder of the running program.
+QString skinPath(const QString& picture);
