@@ -25,6 +25,9 @@ void publish(const DemoService& service, const QString& local, const QString& se
 {
     const QString remote = service.dataDir() + QStringLiteral("/Master/%1/%2-%1.zip").arg(server, local);
     QDir().mkpath(QFileInfo(remote).absolutePath());
+    QFile::remove(remote);
+    if (kind.isEmpty())
+        return;
     if (kind == "garbage") {
         writeFile(remote, "this is no database");
         return;
@@ -60,8 +63,7 @@ private slots:
         MainWindowFixture fixture(QStringLiteral("1.9.9.9"));
         app::state().ServerVersion = QStringLiteral("2.0.0.0");
         app::state().UpdateHost = served == "down" ? QStringLiteral("127.0.0.1:1") : service_.host();
-        if (served == "package" || served == "garbage")
-            publish(service_, "1.9.9.9", "2.0.0.0", served);
+        publish(service_, "1.9.9.9", "2.0.0.0", served);
         // the connecting text stays long enough to be seen
         QVERIFY(service_.setFault("download", "none", 300, 1));
         const bool handsOver = served == "package";
@@ -80,7 +82,7 @@ private slots:
         for (const QString& text : between)
             QVERIFY2(QRegularExpression("^进度\\d+%,速度\\d+ kb/s$").match(text).hasMatch(), qPrintable(text));
         if (handsOver) {
-            QVERIFY(between.contains(QRegularExpression("^进度100%,")));
+            QVERIFY(!between.filter(QRegularExpression("^进度100%,")).isEmpty());
             QCOMPARE(fixture.iniValue("can_update"), QStringLiteral("1"));
             QCOMPARE(fixture.iniValue("server_version"), QStringLiteral("2.0.0.0"));
             QCOMPARE(fixture.dir.readFile(kUpdate + "/1.9.9.9-2.0.0.0/skin/bk.png"), QByteArray("new background"));
@@ -112,8 +114,7 @@ private slots:
         MainWindowFixture fixture(local);
         app::state().ServerVersion = server;
         app::state().UpdateHost = service_.host();
-        if (!served.isEmpty())
-            publish(service_, local, server, served);
+        publish(service_, local, server, served);
         UpdateWindowWatcher watcher;
 
         CPondmereDlg dlg;

@@ -228,6 +228,11 @@ QWidget* CPondmereDlg::page(PageId id) const
     return pages_[id] ? pages_[id]->pageWidget() : nullptr;
 }
 
+CMyStatusBar* CPondmereDlg::statusBar() const
+{
+    return statusBar_;
+}
+
 void CPondmereDlg::ShowPage(PageId id)
 {
     for (int i = 0; i < kPageCount; ++i)

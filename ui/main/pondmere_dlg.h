@@ -38,7 +38,7 @@ public:
     platform::WindowHandle handle() const { return port_.handle(); }
     QWidget* page(PageId page) const;
     CSkinButton* pageButton(PageId page) const { return buttons_[page]; }
-    CMyStatusBar* statusBar() const { return statusBar_; }
+    CMyStatusBar* statusBar() const;
     CUpdateDlg* updateDialog() const { return updateDlg_; }
     int captionButtonState(main_frame::CaptionButton button) const { return buttonStates_[button]; }
     QRect captionButtonRect(main_frame::CaptionButton button) const { return buttonRects_[button]; }
