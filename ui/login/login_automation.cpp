@@ -51,6 +51,9 @@ void attachLoginAutomation(CLoginDlg& d)
             box->click();
         auto* button = control<QPushButton>(d, CLoginDlg::IdLogin);
         button->click();
+        const int closeAfter = qEnvironmentVariableIntValue("PONDMERE_TEST_LOGIN_CLOSE_AFTER_MS");
+        if (closeAfter > 0)
+            QTimer::singleShot(closeAfter, &d, &QDialog::reject);
         // after the attempt: a failure leaves the window open with the button enabled again
         auto* watch = new QTimer(&d);
         QObject::connect(watch, &QTimer::timeout, &d, [&d, button, watch, reportPath] {

@@ -297,6 +297,8 @@ platform::LRESULT CLoginDlg::onMessage(unsigned msg, platform::WPARAM wParam, pl
 
 void CLoginDlg::OnLoginResult(platform::WPARAM wParam)
 {
+    if (wParam == 1)
+        finishWorker();  // it posted its last word; nothing is left to wait for while closing
     login_->setEnabled(true);
     if (wParam != 1) {
         setStatus(QStringLiteral("登录失败，请重新输入"));
