@@ -43,7 +43,7 @@ MessageFetcher::MessageFetcher(Options options, QObject* parent)
     shared_->settings = options_.settings;
     shared_->status = options_.status;
     retry_.setInterval(kRetryMs);
-    autoFetch_.setInterval(kAutoFetchMs);
+    autoFetch_.setInterval(options_.autoFetchMs);
     autoFetch_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &MessageFetcher::onRetry);
     connect(&autoFetch_, &QTimer::timeout, this, &MessageFetcher::onAutoFetch);

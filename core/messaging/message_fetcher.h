@@ -31,6 +31,7 @@ public:
         StatusSink status;
         // the inbox with main.ini auto_get_msg "1": fetch again 30 s after each store
         bool autoFetch = false;
+        int autoFetchMs = kAutoFetchMs;
         // runs before each automatic fetch (the inbox sets its show-popup flag)
         std::function<void()> beforeAutoFetch;
         // the time the window is computed from; the clock when empty
