@@ -122,6 +122,10 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     login_ = skinButton(this, IdLogin, "login1.bmp", "login2.bmp", "login3.bmp", QStringLiteral("登录"));
     login_->setText(QStringLiteral("登录"));
     login_->setTextColour(Qt::white);
+    QFont loginFont = login_->font();
+    loginFont.setPixelSize(16);
+    loginFont.setBold(true);
+    login_->setFont(loginFont);
     login_->setDefault(true);
     login_->setDrawMode(CSkinButton::Stretched);
     login_->setGeometry(210, 294, 230, login_->height());
@@ -199,8 +203,12 @@ void CLoginDlg::paintEvent(QPaintEvent*)
     font.setPixelSize(20);
     font.setWeight(QFont::Normal);
     p.setFont(font);
+    // a soft shadow keeps the white name readable over the banner's clouds
+    const QString name = app::state().CurrentGarden.GName;
+    p.setPen(QColor(0, 70, 80, 160));
+    p.drawText(kGardenName.translated(1, 1), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, name);
     p.setPen(Qt::white);
-    p.drawText(kGardenName, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, app::state().CurrentGarden.GName);
+    p.drawText(kGardenName, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, name);
     p.end();
     QPainter(this).drawImage(0, 0, canvas);
 }

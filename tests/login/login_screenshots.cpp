@@ -1,0 +1,66 @@
+// Pictures of the login window and its two dialogs, for looking at: login-screenshots <folder>.
+#include "app/shared_state.h"
+#include "platform/credential_store.h"
+#include "ui/login/login_dlg.h"
+#include "ui/login/proxyset_dlg.h"
+#include "ui/manage/re_pwd_dlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool save(QWidget& w, const QString& file)
+{
+    w.show();
+    QTest::qWait(300);
+    QImage shot = w.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!w.mask().isEmpty()) {
+        QPainter p(&shot);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QRect& r : QRegion(shot.rect()) - w.mask())
+            p.fillRect(r, Qt::transparent);
+    }
+    return shot.save(file);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir programDir;
+    app::SharedState& s = app::state();
+    app::resetDefaults(s);
+    s.ProgramDirectory = programDir.path() + QLatin1Char('/');
+    QDir().mkpath(s.ProgramDirectory + "skin");
+    const QString skin = qEnvironmentVariable("PONDMERE_BIN") + "/skin";
+    for (const QString& f : QDir(skin).entryList(QDir::Files))
+        QFile::copy(skin + '/' + f, s.ProgramDirectory + "skin/" + f);
+    platform::setCredentialStore(std::make_unique<platform::MemoryCredentialStore>());
+
+    CLoginDlg login;
+    login.OnInitDialog();
+    s.CurrentGarden.GName = QStringLiteral("青禾实验幼儿园");
+    login.findChild<QLineEdit*>("1001")->setText(QStringLiteral("qinghe"));
+    login.findChild<QLineEdit*>("1002")->setText(QStringLiteral("qh123456"));
+    bool ok = save(login, out + "/login.png");
+
+    s.UseProxy = 3;
+    s.ProxyAdd = QStringLiteral("127.0.0.1");
+    s.ProxyPort = QStringLiteral("1080");
+    s.ProxyUser = QStringLiteral("gardener");
+    s.ProxyPassword = QStringLiteral("secret");
+    CProxysetdlg proxy;
+    ok = save(proxy, out + "/proxyset.png") && ok;
+
+    CRePwdDlg change;
+    change.findChild<QLineEdit*>("1083")->setText(QStringLiteral("qinghe"));
+    ok = save(change, out + "/repwd.png") && ok;
+    return ok ? 0 : 1;
+}
