@@ -49,18 +49,34 @@ struct Draft {
     QList<SamplePerson> receivers;
 };
 
-// Writes 1-3 small files and returns the message's attachment list text.
-QString makeAttachments(SampleRandom& random, const QString& folder, const QString& text)
+struct Attachment {
+    QString picked;
+    QString stored;
+};
+
+// A pool of small files that the sample's messages share, so that big samples stay small on disk.
+QList<Attachment> writeAttachmentPool(SampleRandom& random, const QString& folder, int size)
+{
+    QList<Attachment> pool;
+    for (int i = 0; i < size; ++i) {
+        const QString picked = random.pick(kAttachmentNames);
+        const Attachment attachment{picked, sampleStoredName(random, picked.mid(picked.lastIndexOf(u'.')))};
+        QFile file(QDir(folder).filePath(attachment.stored));
+        if (file.open(QIODevice::WriteOnly))
+            file.write((picked + QStringLiteral("\r\n") + random.pick(kToFamilies) + QStringLiteral("\r\n")).toUtf8());
+        pool.append(attachment);
+    }
+    return pool;
+}
+
+// The attachment list text of 1-3 files of the pool.
+QString attachmentList(SampleRandom& random, const QList<Attachment>& pool)
 {
     QString att;
     const int count = random.between(1, 3);
     for (int i = 0; i < count; ++i) {
-        const QString picked = random.pick(kAttachmentNames);
-        const QString stored = sampleStoredName(random, picked.mid(picked.lastIndexOf(u'.')));
-        QFile file(QDir(folder).filePath(stored));
-        if (file.open(QIODevice::WriteOnly))
-            file.write((picked + QStringLiteral("\r\n") + text + QStringLiteral("\r\n")).toUtf8());
-        att += picked + u'|' + stored + u':';
+        const Attachment& a = pool[random.below(int(pool.size()))];
+        att += a.picked + u'|' + a.stored + u':';
     }
     return att;
 }
@@ -121,6 +137,7 @@ void writeSampleMessages(CDbConnection& db, const SampleGarden& garden, int coun
     for (int i = 0; i < count; ++i)
         ages.append(3600 + qint64(random.next() % uint64_t(sample::kMessageDays * 86400LL)));
     std::sort(ages.begin(), ages.end(), std::greater<>());
+    const QList<Attachment> pool = writeAttachmentPool(random, attachmentFolder, qBound(1, count / 4, 60));
 
     CDbQuery addMessage = db.prepareStatement(
         QStringLiteral("INSERT INTO message (garden_id, sender_id, sender_name, text, in_time, is_sms, att, stype) "
@@ -131,7 +148,7 @@ void writeSampleMessages(CDbConnection& db, const SampleGarden& garden, int coun
     for (qint64 age : ages) {
         const Draft draft = draftMessage(random, garden);
         const bool sms = draft.senderId == sample::kPrincipalId && random.chance(20);
-        const QString att = random.chance(25) ? makeAttachments(random, attachmentFolder, draft.text) : QString();
+        const QString att = random.chance(25) ? attachmentList(random, pool) : QString();
         addMessage.execute({sample::kGardenId, draft.senderId, draft.senderName, draft.text,
                             timeText(now.addSecs(-age)), int(sms), att, draft.stype});
         const int id = addMessage.intColumn(QStringLiteral("id"));
