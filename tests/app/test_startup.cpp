@@ -54,7 +54,9 @@ private slots:
         QVERIFY(QFile::exists(config));
         QCOMPARE(sqlite(config, "PRAGMA encoding;"), QString("UTF-16le"));
         QCOMPARE(sqlite(config, "select count(*) from sqlite_master where type='table';"), QString("8"));
-        QCOMPARE(sqlite(config, "select count(*) from sqlite_master where type='index' and sql is not null;"), QString("13"));
+        // the thirteen of a new file, plus the message-id index the upgrade adds
+        QCOMPARE(sqlite(config, "select count(*) from sqlite_master where type='index' and sql is not null;"), QString("14"));
+        QCOMPARE(sqlite(config, "select count(*) from sqlite_master where name='MsgInfo_msgid_index';"), QString("1"));
         QCOMPARE(sqlite(config, "select UseProxy||','||Auto||','||LastLoginUserId||','||ProxyAdd||ProxyPort||ProxyUser||ProxyPassword||E1||E2 from Login;"),
                  QString("0,0,0,"));
         QCOMPARE(sqlite(config, "select count(*) from UserInfo where 0;"), QString("0"));
