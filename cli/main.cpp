@@ -1,6 +1,9 @@
 // pondmere-cli: the client's work from the command line, over the same core.
 #include "cli/cli_context.h"
+#include "cli/list_command.h"
 #include "cli/login_command.h"
+#include "cli/send_command.h"
+#include "cli/sync_command.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -13,6 +16,13 @@ const char kUsage[] =
     "commands:\n"
     "  login [--dir PATH] [--user NAME] [--password TEXT] [--remember|--forget]\n"
     "        sign in and store the account, garden, classes, teachers and children\n"
+    "  sync [--dir PATH] [--outbox]\n"
+    "        fetch new messages of the signed-in account into the local tables\n"
+    "  list inbox|outbox [--dir PATH] [--page N] [--search TEXT] [--begin DATE] [--end DATE]\n"
+    "        [--sort new|att|name|text|time] [--asc] [--json]\n"
+    "        one page of 25 stored messages, tab-separated or JSON\n"
+    "  send --text TEXT [--child ID|NAME]... [--teacher ID|NAME]... [--sms] [--attach FILE]... [--dir PATH]\n"
+    "        upload the attachments, then send to the children and the teachers\n"
     "exit codes: 0 done, 1 refused or failed, 2 usage, 3 local files\n";
 
 }  // namespace
@@ -31,6 +41,12 @@ int main(int argc, char* argv[])
     int code = cli::Usage;
     if (command == QLatin1String("login"))
         code = cli::runLogin(arguments);
+    else if (command == QLatin1String("sync"))
+        code = cli::runSync(arguments);
+    else if (command == QLatin1String("list"))
+        code = cli::runList(arguments);
+    else if (command == QLatin1String("send"))
+        code = cli::runSend(arguments);
     else
         QTextStream(stderr) << "unknown command: " << command << '\n' << kUsage;
     curl_global_cleanup();
