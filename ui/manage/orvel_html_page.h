@@ -1,0 +1,30 @@
+#pragma once
+// The page behind COrvelHtmlView: script alerts and confirms as the program's message boxes,
+// and navigation kept on the web host.
+#include <QWebEnginePage>
+
+#include <functional>
+
+class COrvelHtmlPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    // Shows a script message and returns the button pressed: (text, the browser's caption, style).
+    using MessageHandler = std::function<int(const QString&, const QString&, unsigned)>;
+
+    COrvelHtmlPage(QWebEngineProfile* profile, MessageHandler showMessage, QObject* parent);
+
+    // The caption the browser gives its own script message boxes.
+    static QString standardCaption();
+
+    // The program's pages share one profile that keeps nothing on disk and caches nothing, so
+    // a reload always asks the web host again.
+    static QWebEngineProfile* sharedProfile();
+
+protected:
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    MessageHandler showMessage_;
+};

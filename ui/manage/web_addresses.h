@@ -1,0 +1,19 @@
+#pragma once
+// Addresses of the pages on the web host (app::state().WebHost, "host" or "host:port").
+#include <QString>
+#include <QUrl>
+
+// "http://" + web host + pathAndQuery.
+QUrl WebPageUrl(const QString& pathAndQuery);
+
+// Whether the address is an http page on the configured web host (port 80 when none is given).
+bool IsOnWebHost(const QUrl& url);
+
+QUrl NoticePageUrl();
+
+// rowKind 1 class, 2 child; detailType 0 parent downloads, 1 parent uploads, 2 photos,
+// 3 videos, 4 messages; begin and end as "%d-%s-%sT00:00:00".
+QUrl DetailPageUrl(int rowId, int rowKind, int detailType, const QString& begin, const QString& end);
+
+// begin and end are the query bounds of the date range.
+QUrl HistoryPageUrl(const QString& begin, const QString& end, int classId);

@@ -1,0 +1,88 @@
+#include "ui/manage/web_dlg.h"
+
+#include "ui/manage/orvel_html_page.h"
+#include "ui/manage/orvel_html_view.h"
+#include "ui/manage/web_addresses.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+constexpr int kCaptionHeight = 25;
+}  // namespace
+
+CWebDlg::CWebDlg(QWidget* parent)
+    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}), view_(new COrvelHtmlView(this))
+{
+    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    // the detail pages keep the browser's own menu and message look
+    view_->setContextMenuMode(COrvelHtmlView::BrowserMenu);
+    view_->setMessageCaption(COrvelHtmlPage::standardCaption());
+    resize(kWidth, kHeight);
+    view_->setGeometry(contentsRect());
+}
+
+void CWebDlg::setDetail(int rowId, int rowKind, int detailType, const QString& beginDate, const QString& endDate)
+{
+    rowId_ = rowId;
+    rowKind_ = rowKind;
+    detailType_ = detailType;
+    beginDate_ = beginDate;
+    endDate_ = endDate;
+}
+
+QUrl CWebDlg::address() const
+{
+    return DetailPageUrl(rowId_, rowKind_, detailType_, beginDate_, endDate_);
+}
+
+void CWebDlg::showEvent(QShowEvent* event)
+{
+    if (!opened_) {
+        opened_ = true;
+        view_->Navigate(address());
+        const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        const QRect area = over ? over->frameGeometry() : screen()->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    SkinnedDialog::showEvent(event);
+}
+
+void CWebDlg::resizeEvent(QResizeEvent* event)
+{
+    SkinnedDialog::resizeEvent(event);
+    view_->setGeometry(contentsRect());
+}
+
+// Whatever lies outside the page moves the window.
+void CWebDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !view_->geometry().contains(event->position().toPoint())) {
+        dragging_ = true;
+        dragPoint_ = event->globalPosition().toPoint();
+        event->accept();
+        return;
+    }
+    SkinnedDialog::mousePressEvent(event);
+}
+
+void CWebDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        const QPoint now = event->globalPosition().toPoint();
+        move(pos() + now - dragPoint_);
+        dragPoint_ = now;
+        event->accept();
+        return;
+    }
+    SkinnedDialog::mouseMoveEvent(event);
+}
+
+void CWebDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragging_ = false;
+    SkinnedDialog::mouseReleaseEvent(event);
+}

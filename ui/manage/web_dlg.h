@@ -1,0 +1,39 @@
+#pragma once
+// The modal detail window of the usage statistics: a detail page of the web host in a skinned
+// frame, movable by any part outside the page.
+#include "ui/skinned/skinned_dialog.h"
+
+#include <QPoint>
+
+class COrvelHtmlView;
+
+class CWebDlg : public SkinnedDialog {
+    Q_OBJECT
+public:
+    explicit CWebDlg(QWidget* parent = nullptr);
+
+    // rowKind 1 class, 2 child; detailType 0 parent downloads, 1 parent uploads, 2 photos,
+    // 3 videos, 4 messages; dates as "%d-%s-%sT00:00:00". Set before the window is shown.
+    void setDetail(int rowId, int rowKind, int detailType, const QString& beginDate, const QString& endDate);
+
+    QUrl address() const;
+    COrvelHtmlView* view() const { return view_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    COrvelHtmlView* view_;
+    int rowId_ = 0;
+    int rowKind_ = 0;
+    int detailType_ = -1;
+    QString beginDate_;
+    QString endDate_;
+    bool opened_ = false;
+    bool dragging_ = false;
+    QPoint dragPoint_;
+};
