@@ -34,13 +34,10 @@ MethodResult studentLogin(ServiceContext& context, const MethodCall& call)
 
 void addAccountMethods(SoapFrontEnd& soap, ServiceContext& context)
 {
-    soap.addMethod(kMasterServicePath,
-                   {QStringLiteral("EditMsPass2"),
-                    {QStringLiteral("uname"), QStringLiteral("spass"), QStringLiteral("newspass")},
-                    guardedHandler([&context](const MethodCall& call) { return changePassword(context, call); })});
-    soap.addMethod(kStudentServicePath,
-                   {QStringLiteral("StudentLogin"), {QStringLiteral("uname"), QStringLiteral("pass")},
-                    guardedHandler([&context](const MethodCall& call) { return studentLogin(context, call); })});
+    addContextMethod(soap, context, kMasterServicePath, QStringLiteral("EditMsPass2"),
+                     {QStringLiteral("uname"), QStringLiteral("spass"), QStringLiteral("newspass")}, changePassword);
+    addContextMethod(soap, context, kStudentServicePath, QStringLiteral("StudentLogin"),
+                     {QStringLiteral("uname"), QStringLiteral("pass")}, studentLogin);
 }
 
 }  // namespace service

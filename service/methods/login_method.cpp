@@ -129,10 +129,8 @@ MethodResult login(ServiceContext& context, const MethodCall& call)
 
 void addLoginMethod(SoapFrontEnd& soap, ServiceContext& context)
 {
-    soap.addMethod(kMasterServicePath,
-                   {QStringLiteral("NewMasterLogin"),
-                    {QStringLiteral("uname"), QStringLiteral("spass"), QStringLiteral("lastupdatetime")},
-                    guardedHandler([&context](const MethodCall& call) { return login(context, call); })});
+    addContextMethod(soap, context, kMasterServicePath, QStringLiteral("NewMasterLogin"),
+                     {QStringLiteral("uname"), QStringLiteral("spass"), QStringLiteral("lastupdatetime")}, login);
 }
 
 }  // namespace service

@@ -19,7 +19,10 @@ void addSendMessageMethod(SoapFrontEnd& soap, ServiceContext& context);
 // "GetSRecordsByGidXml" (gid, start, end) and "GetNMTPecrentByGid" (gid)
 void addStatisticsMethods(SoapFrontEnd& soap, ServiceContext& context);
 
-// A method whose store failed answers a SOAP fault rather than taking the service down.
-MethodHandler guardedHandler(MethodHandler handler);
+// Adds a method whose handler works on the context. A handler whose store fails answers a SOAP
+// fault rather than taking the service down.
+using ContextHandler = MethodResult (*)(ServiceContext&, const MethodCall&);
+void addContextMethod(SoapFrontEnd& soap, ServiceContext& context, const QString& path, const QString& name,
+                      const QStringList& parameters, ContextHandler handler);
 
 }  // namespace service

@@ -56,10 +56,8 @@ MethodResult listMessages(ServiceContext& context, const MethodCall& call)
 
 void addMessageListMethod(SoapFrontEnd& soap, ServiceContext& context)
 {
-    soap.addMethod(kMasterServicePath,
-                   {QStringLiteral("GetAllMessageListXml2"),
-                    {QStringLiteral("userid"), QStringLiteral("start"), QStringLiteral("end")},
-                    guardedHandler([&context](const MethodCall& call) { return listMessages(context, call); })});
+    addContextMethod(soap, context, kMasterServicePath, QStringLiteral("GetAllMessageListXml2"),
+                     {QStringLiteral("userid"), QStringLiteral("start"), QStringLiteral("end")}, listMessages);
 }
 
 }  // namespace service

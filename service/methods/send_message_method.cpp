@@ -83,9 +83,8 @@ MethodResult sendMessage(ServiceContext& context, const MethodCall& call)
 
 void addSendMessageMethod(SoapFrontEnd& soap, ServiceContext& context)
 {
-    soap.addMethod(kMasterServicePath, {QStringLiteral("NewMasterSendMsg"),
-                                        {QStringLiteral("xml")},
-                                        [&context](const MethodCall& call) { return sendMessage(context, call); }});
+    addContextMethod(soap, context, kMasterServicePath, QStringLiteral("NewMasterSendMsg"),
+                     {QStringLiteral("xml")}, sendMessage);
 }
 
 }  // namespace service

@@ -81,14 +81,10 @@ MethodResult growthProfiles(ServiceContext& context, const MethodCall& call)
 
 void addStatisticsMethods(SoapFrontEnd& soap, ServiceContext& context)
 {
-    soap.addMethod(kMasterServicePath,
-                   {QStringLiteral("GetSRecordsByGidXml"),
-                    {QStringLiteral("gid"), QStringLiteral("start"), QStringLiteral("end")},
-                    guardedHandler([&context](const MethodCall& call) { return usageRecords(context, call); })});
-    soap.addMethod(kMasterServicePath,
-                   {QStringLiteral("GetNMTPecrentByGid"),
-                    {QStringLiteral("gid")},
-                    guardedHandler([&context](const MethodCall& call) { return growthProfiles(context, call); })});
+    addContextMethod(soap, context, kMasterServicePath, QStringLiteral("GetSRecordsByGidXml"),
+                     {QStringLiteral("gid"), QStringLiteral("start"), QStringLiteral("end")}, usageRecords);
+    addContextMethod(soap, context, kMasterServicePath, QStringLiteral("GetNMTPecrentByGid"),
+                     {QStringLiteral("gid")}, growthProfiles);
 }
 
 }  // namespace service

@@ -64,3 +64,10 @@ QString dayBound(int daysFromToday)
 {
     return QDate::currentDate().addDays(daysFromToday).toString(Qt::ISODate) + QStringLiteral("T00:00:00");
 }
+
+QStringList sampleArguments(int classes, int childrenPerClass, int messages)
+{
+    return {QStringLiteral("--sample"), QStringLiteral("--sample-classes"), QString::number(classes),
+            QStringLiteral("--sample-children"), QString::number(childrenPerClass), QStringLiteral("--sample-messages"),
+            QString::number(messages)};
+}

@@ -36,3 +36,6 @@ HttpAnswer httpPost(const QString& url, const QByteArray& body, const QByteArray
 
 // Time texts of the message window: days from today, at midnight.
 QString dayBound(int daysFromToday);
+
+// Service arguments for a sample garden of this size.
+QStringList sampleArguments(int classes, int childrenPerClass, int messages);

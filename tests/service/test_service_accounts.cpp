@@ -18,10 +18,7 @@ class ServiceAccountsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(service_.start({}, {QStringLiteral("--sample"), QStringLiteral("--sample-classes"), QStringLiteral("3"),
-                                     QStringLiteral("--sample-children"), QStringLiteral("4"),
-                                     QStringLiteral("--sample-messages"), QStringLiteral("20"),
-                                     QStringLiteral("--server-version"), QStringLiteral("2.3.4.5")}),
+        QVERIFY2(service_.start({}, sampleArguments(3, 4, 20) + QStringList{"--server-version", "2.3.4.5"}),
                  qPrintable(service_.error()));
     }
 

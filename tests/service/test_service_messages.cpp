@@ -77,9 +77,7 @@ class ServiceMessagesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(service_.start({}, {QStringLiteral("--sample"), QStringLiteral("--sample-classes"), QStringLiteral("3"),
-                                     QStringLiteral("--sample-children"), QStringLiteral("6"),
-                                     QStringLiteral("--sample-messages"), QStringLiteral("200")}),
+        QVERIFY2(service_.start({}, sampleArguments(3, 6, 200)),
                  qPrintable(service_.error()));
         CXmlDocument doc = replyDocument(callService(
             service_, QStringLiteral("NewMasterLogin"),

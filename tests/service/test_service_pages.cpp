@@ -34,9 +34,7 @@ class ServicePagesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(service_.start({}, {QStringLiteral("--sample"), QStringLiteral("--sample-classes"), QStringLiteral("2"),
-                                     QStringLiteral("--sample-children"), QStringLiteral("10"),
-                                     QStringLiteral("--sample-messages"), QStringLiteral("200")}),
+        QVERIFY2(service_.start({}, sampleArguments(2, 10, 200)),
                  qPrintable(service_.error()));
     }
 

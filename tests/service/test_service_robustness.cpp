@@ -47,7 +47,7 @@ class ServiceRobustnessTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(service_.start({}, {"--sample", "--sample-classes", "2", "--sample-children", "3", "--sample-messages", "10"}),
+        QVERIFY2(service_.start({}, sampleArguments(2, 3, 10)),
                  qPrintable(service_.error()));
     }
     void cleanup() { QVERIFY(service_.clearFaults()); }

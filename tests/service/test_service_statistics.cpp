@@ -130,9 +130,7 @@ class ServiceStatisticsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(service_.start({}, {QStringLiteral("--sample"), QStringLiteral("--sample-classes"), QStringLiteral("4"),
-                                     QStringLiteral("--sample-children"), QStringLiteral("8"),
-                                     QStringLiteral("--sample-messages"), QStringLiteral("150")}),
+        QVERIFY2(service_.start({}, sampleArguments(4, 8, 150)),
                  qPrintable(service_.error()));
     }
 
