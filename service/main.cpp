@@ -2,6 +2,7 @@
 #include "db/db_exception.h"
 #include "service/control_channel.h"
 #include "service/fault_injection.h"
+#include "service/fault_option.h"
 #include "service/file_host.h"
 #include "service/methods/master_methods.h"
 #include "service/pages/web_pages.h"
@@ -57,6 +58,15 @@ int main(int argc, char* argv[])
     options.addOption({QStringLiteral("signing-key"),
                        QStringLiteral("File holding the hex Ed25519 private key that signs update packages."),
                        QStringLiteral("file")});
+    options.addOption({QStringLiteral("public-host"),
+                       QStringLiteral("host:port the clients reach this service at, for the file and web host "
+                                      "addresses it hands out (default: where it listens)."),
+                       QStringLiteral("host:port")});
+    options.addOption({QStringLiteral("fault"),
+                       QStringLiteral("Play a fault for every request to a method (or download, upload): "
+                                      "key:mode[:delayMs], mode one of delay, reset, cut, http500, badxml, notsoap, "
+                                      "notutf8, fault, fault200, huge, chunked. Repeatable."),
+                       QStringLiteral("key:mode[:ms]")});
     options.addOption({QStringLiteral("control"),
                        QStringLiteral("Read test commands (faults, quit) from standard input.")});
     service::addSampleOptions(options);
@@ -103,6 +113,10 @@ int main(int argc, char* argv[])
     service::ServiceContext context{*store, options.value(QStringLiteral("server-version")), {}};
 
     service::FaultInjector faults;
+    if (QString error; !service::applyFaultOptions(options.values(QStringLiteral("fault")), faults, &error)) {
+        std::cerr << error.toStdString() << '\n';
+        return 2;
+    }
     httplib::Server server;
     server.set_payload_max_length(service::FileHost::kMaxUpload + 1024 * 1024);
 
@@ -134,7 +148,8 @@ int main(int argc, char* argv[])
         std::cerr << "cannot listen on " << host.toStdString() << ':' << port << '\n';
         return 1;
     }
-    context.publicHost = QStringLiteral("%1:%2").arg(host).arg(bound);
+    context.publicHost = options.isSet(QStringLiteral("public-host")) ? options.value(QStringLiteral("public-host"))
+                                                                      : QStringLiteral("%1:%2").arg(host).arg(bound);
     std::cout << "listening on " << host.toStdString() << ':' << bound << std::endl;
     if (options.isSet(QStringLiteral("control")))
         service::startControlChannel(faults, [&server] { server.stop(); });

@@ -102,6 +102,24 @@ private slots:
         QVERIFY(!callService(service_, "NewMasterLogin", login).ok);
         QVERIFY(callService(service_, "NewMasterLogin", login).ok);  // only once
     }
+
+    void commandLineSetsFaultsAndTheHandedOutHost()
+    {
+        DemoService other;
+        QVERIFY2(other.start({}, sampleArguments(1, 2, 0) +
+                                     QStringList{"--fault", "EditMsPass2:fault", "--public-host", "files.example:8080"}),
+                 qPrintable(other.error()));
+        const ServiceCall edit = callService(other, "EditMsPass2", {"uname", kPrincipal, "spass", "x", "newspass", "y"}, false);
+        QVERIFY(!edit.ok);
+        QVERIFY2(edit.error.contains("Injected fault"), qPrintable(edit.error));
+        CXmlDocument login = replyDocument(
+            callService(other, "NewMasterLogin", {"uname", kPrincipal, "spass", kPrincipalPassword, "lastupdatetime", ""}));
+        QVERIFY(login.FindElement("T") && login.FindChild("F"));
+        QCOMPARE(login.ChildText(), QStringLiteral("files.example:8080"));
+
+        DemoService refused;
+        QVERIFY(!refused.start({}, {"--fault", "EditMsPass2"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(ServiceRobustnessTest)
