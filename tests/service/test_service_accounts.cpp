@@ -147,6 +147,36 @@ private slots:
         QVERIFY(!doc.FindChild("G"));
     }
 
+    void sampleIsTheSameForTheSameSeed()
+    {
+        // classes, teachers and children by id and name, as the sign-in reply lists them
+        const auto people = [](const DemoService& service) {
+            CXmlDocument doc = replyDocument(callService(service, QStringLiteral("NewMasterLogin"),
+                                                         {"uname", kPrincipal, "spass", kPrincipalPassword,
+                                                          "lastupdatetime", ""}));
+            QStringList names;
+            if (!doc.FindElement("T") || !doc.FindChild("G") || !doc.EnterChild())
+                return names;
+            while (doc.FindChild()) {
+                names.append(doc.ChildAttribute("Id") + doc.ChildAttribute("N") + doc.ChildAttribute("SN"));
+                CXmlDocument inner = doc;
+                inner.EnterChild();
+                while (inner.FindChild())
+                    names.append(inner.ChildAttribute("Id") + inner.ChildAttribute("N") + inner.ChildAttribute("BN") +
+                                 inner.ChildAttribute("M") + inner.ChildAttribute("SN"));
+            }
+            return names;
+        };
+        DemoService same;
+        QVERIFY2(same.start({}, sampleArguments(3, 4, 20)), qPrintable(same.error()));
+        const QStringList mine = people(service_);
+        QCOMPARE(mine.size(), 3 + 3 * 2 + 3 * 4 + 6);  // classes, teachers, children, their groups
+        QCOMPARE(people(same), mine);
+        DemoService other;
+        QVERIFY2(other.start({}, sampleArguments(3, 4, 20) + QStringList{"--sample-seed", "7"}), qPrintable(other.error()));
+        QVERIFY(people(other) != mine);
+    }
+
     void passwordChangeNeedsTheOldPassword()
     {
         const auto change = [this](const QString& old, const QString& fresh) {
