@@ -10,6 +10,7 @@
 #include "platform/processes.h"
 #include "platform/shell.h"
 #include "ui/login/login_dlg.h"
+#include "ui/main/pondmere_dlg.h"
 
 #include <QFile>
 #include <curl/curl.h>
@@ -76,19 +77,24 @@ bool CPondmereApp::InitInstance()
 bool CPondmereApp::RunWindows()
 {
     // step 14 has no counterpart here: settings live in the program directory
-    CLoginDlg login;
-    if (!login.OnInitDialog())
-        return false;  // "读取配置信息失败" was shown
-    if (login.exec() == QDialog::Rejected)
-        return false;
+    {
+        // gone before the main window opens: the two windows run in turn
+        CLoginDlg login;
+        if (!login.OnInitDialog())
+            return false;  // "读取配置信息失败" was shown
+        if (login.exec() == QDialog::Rejected)
+            return false;
+    }
     RunMainWindow();
     return true;
 }
 
 void CPondmereApp::RunMainWindow()
 {
-    // The main window joins here. Until it does, a successful login has stored the account and
-    // the garden, and the program ends.
+    // Each page joins here as it is built; until then it shows as an empty area.
+    MainPageFactories pages;
+    CPondmereDlg dlg(std::move(pages));
+    dlg.DoModal();
 }
 
 int CPondmereApp::ExitInstance()

@@ -7,6 +7,7 @@
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/main/empty_page.h"
+#include "ui/main/main_automation.h"
 #include "ui/main/my_status_bar.h"
 #include "ui/main/process_end.h"
 #include "ui/main/temp_folder.h"
@@ -108,6 +109,7 @@ int CPondmereDlg::DoModal()
 {
     if (OnInitDialog() == InitResult::EndProcess)
         endProcess(0);
+    attachMainAutomation(*this);
     return exec();
 }
 
@@ -158,10 +160,11 @@ CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
     const selfupdate::UpdateKind kind = selfUpdate_->check();
     if (kind == selfupdate::UpdateKind::None)
         return InitResult::Continue;
-    selfUpdate_->startDownload(port_.handle());
+    downloadRunning_ = selfUpdate_->startDownload(port_.handle());
     if (kind == selfupdate::UpdateKind::Minor)
         return InitResult::Continue;
     CUpdateDlg dialog(this);
+    attachUpdateAutomation(dialog);
     updateDlg_ = &dialog;
     const int result = dialog.exec();
     updateDlg_ = nullptr;
@@ -195,6 +198,10 @@ platform::LRESULT CPondmereDlg::onUpdateDownload(platform::WPARAM wParam, platfo
     if (outcome.handOver && updateDlg_) {
         selfUpdate_->handOver();
         updateDlg_->done(kHandedOver);
+    }
+    if (wParam == 2 && downloadRunning_) {
+        downloadRunning_ = false;
+        emit downloadEnded();
     }
     return 0;
 }
@@ -547,6 +554,11 @@ void CPondmereDlg::reject()
                              port_.handle())
         != platform::IDYES)
         return;
+    Shutdown();
+}
+
+void CPondmereDlg::Shutdown()
+{
     closePages();
     delete statusBar_;
     picture_.reset();

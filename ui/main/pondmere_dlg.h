@@ -43,8 +43,16 @@ public:
     int captionButtonState(main_frame::CaptionButton button) const { return buttonStates_[button]; }
     QRect captionButtonRect(main_frame::CaptionButton button) const { return buttonRects_[button]; }
 
+    // Whether the update download is still running.
+    bool downloadRunning() const { return downloadRunning_; }
+
     void accept() override;  // the OK command does nothing
-    void reject() override;  // the cancel command: the exit question
+    void reject() override;  // the cancel command: the exit question, then Shutdown()
+    // The cancel operation: ends the pages in order, removes the status line, ends the dialog.
+    void Shutdown();
+
+signals:
+    void downloadEnded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -84,6 +92,7 @@ private:
     QPointer<CMyStatusBar> statusBar_;
     CUpdateDlg* updateDlg_ = nullptr;
     std::unique_ptr<selfupdate::SelfUpdate> selfUpdate_;
+    bool downloadRunning_ = false;
 
     std::unique_ptr<MainFramePicture> picture_;
     std::array<QRect, main_frame::kCaptionButtons> buttonRects_{};
