@@ -68,6 +68,12 @@ sqlite3_stmt* CDbConnection::prepare(const QString& sql, const QVariantList& par
 // connection after compiling shows up as SQLITE_SCHEMA at finalization; such a statement is
 // simply compiled and run again.
 
+int CDbConnection::changes() const
+{
+    requireOpen();
+    return sqlite3_changes(m_db);
+}
+
 int CDbConnection::runStatement(const QString& sql, const QVariantList& params)
 {
     for (;;) {

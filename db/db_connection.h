@@ -39,6 +39,8 @@ public:
     CDbQuery runQuery(const QString& sql, const QVariantList& params = {});
     // Compiles a statement for repeated CDbQuery::execute calls with new values.
     CDbQuery prepareStatement(const QString& sql);
+    // Rows written by the latest INSERT, UPDATE or DELETE that ran on this connection.
+    int changes() const;
 
 private:
     void requireOpen() const;

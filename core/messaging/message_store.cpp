@@ -20,8 +20,12 @@ std::optional<qlonglong> integerField(const QString& text)
     return ok ? std::optional<qlonglong>(value) : std::nullopt;
 }
 
+// Fields are read in the order the service writes them, so each search goes on from the last
+// one; a field out of that order is looked for from the start again.
 QString childText(CXmlDocument& doc, QStringView name)
 {
+    if (doc.FindChild(name))
+        return doc.ChildText();
     doc.RestartChildren();
     return doc.FindChild(name) ? doc.ChildText() : QString();
 }
@@ -49,11 +53,11 @@ std::optional<FetchedRow> readRow(CXmlDocument& doc)
     FetchedRow row;
     row.msgId = *msgId;
     row.inTime = childText(doc, u"InTime").replace(QLatin1Char(' '), QLatin1Char('T'));
-    row.httpHost = childText(doc, u"HttpHost");
-    row.sType = integerField(childText(doc, u"sType")).value_or(3);
-    row.att = childText(doc, u"Att");
-    row.isSms = integerField(childText(doc, u"IsSms")).value_or(0);
     row.msgInfo = childText(doc, u"MsgInfo");
+    row.isSms = integerField(childText(doc, u"IsSms")).value_or(0);
+    row.att = childText(doc, u"Att");
+    row.sType = integerField(childText(doc, u"sType")).value_or(3);
+    row.httpHost = childText(doc, u"HttpHost");
     row.sendId = integerField(childText(doc, u"SendId")).value_or(-1);
     row.sendName = childText(doc, u"SendName");
     row.rvIds = childText(doc, u"RvId");
@@ -64,8 +68,8 @@ std::optional<FetchedRow> readRow(CXmlDocument& doc)
 class ReplyWriter {
 public:
     ReplyWriter(CDbConnection& connection, int gardenId)
-        : gardenId_(gardenId),
-          stored_(connection.prepareStatement(QStringLiteral("select count(1) from MsgInfo where msgid=?"))),
+        : connection_(connection),
+          gardenId_(gardenId),
           insertMessage_(connection.prepareStatement(QStringLiteral(
               "insert into MsgInfo (MsgId,GardenId,msginfo,intime,issms,att,stype,HttpHost)select ?,?,?,?,?,?,?,? "
               "where (select count(1) from MsgInfo where msgid=?)=0"))),
@@ -79,13 +83,11 @@ public:
 
     void write(const FetchedRow& row, StoreResult& result)
     {
-        stored_.execute({row.msgId});
-        const bool alreadyStored = stored_.intColumn(QStringLiteral("count(1)")) > 0;
-        if (!alreadyStored) {
-            insertMessage_.execute({row.msgId, gardenId_, row.msgInfo, row.inTime, row.isSms, row.att, row.sType,
-                                    row.httpHost, row.msgId});
+        insertMessage_.execute({row.msgId, gardenId_, row.msgInfo, row.inTime, row.isSms, row.att, row.sType,
+                                row.httpHost, row.msgId});
+        const bool alreadyStored = connection_.changes() == 0;
+        if (!alreadyStored)
             ++result.messagesAdded;
-        }
         for (const ReceiverPair& pair : PairReceivers(row.rvIds, row.rvNames)) {
             const QVariantList values{row.msgId, row.sendId, row.sendName, integerField(pair.id).value_or(-1),
                                       pair.name};
@@ -101,8 +103,8 @@ public:
     }
 
 private:
+    CDbConnection& connection_;
     int gardenId_;
-    CDbQuery stored_;
     CDbQuery insertMessage_;
     CDbQuery relationStored_;
     CDbQuery insertRelation_;
@@ -116,6 +118,8 @@ StoreResult StoreMessageReply(const QString& programDirectory, int gardenId, CXm
     try {
         CDbConnection connection;
         connection.open(ConfigPath(programDirectory));
+        // a large reply is one transaction: let its pages stay in memory until the commit
+        connection.runStatement(QStringLiteral("PRAGMA cache_size=-32768"));
         {
             CDbTransaction transaction(connection);
             {
