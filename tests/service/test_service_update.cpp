@@ -54,7 +54,7 @@ private slots:
         release_ = work_.filePath("release");
         QByteArray binary(300000, Qt::Uninitialized);
         for (int i = 0; i < binary.size(); ++i)
-            binary[i] = char((i * 7919) >> 3);
+            binary[i] = char((quint32(i) * 7919u) >> 3);
         writeFile(release_ + "/Pondmere", binary);
         writeFile(release_ + "/skin/login.png", QByteArray(5000, 'x'));
         writeFile(release_ + "/font/方正卡通简体.ttf", "字体");
