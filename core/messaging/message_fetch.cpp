@@ -1,12 +1,19 @@
 #include "core/messaging/message_fetch.h"
 
 #include "app/locks.h"
+#include "app/main_ini.h"
 #include "http/socket_webservice.h"
 #include "net/xml/xml_document.h"
 
 #include <mutex>
 
 namespace messaging {
+
+bool AutoFetchEnabled(const QString& programDirectory)
+{
+    return app::readLoginValue(programDirectory, QStringLiteral("auto_get_msg"), app::kMainIniBuffer) ==
+           QLatin1String("1");
+}
 
 FetchOutcome FetchMessages(CSocketWebservice& client, const FetchSettings& settings, const FetchWindow& window,
                            const StatusSink& status, StoreResult* result, QString* error)

@@ -24,6 +24,9 @@ enum class FetchOutcome {
     Stored,      // the reply was stored (or a database error rolled it back): reload
 };
 
+// The inbox's automatic fetch: main.ini [Login] auto_get_msg reads exactly "1".
+bool AutoFetchEnabled(const QString& programDirectory);
+
 inline const QString kFetchingText = QStringLiteral("正在向服务器获取信息中...");
 inline const QString kFetchFailedText = QStringLiteral("向服务器获取消息失败...");
 inline const QString kAnalysingText = QStringLiteral("正在分析获取到的信息...");

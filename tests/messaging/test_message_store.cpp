@@ -1,6 +1,8 @@
 // Storing fetched replies: receiver pairing, the already-stored rule, hostile and broken fields,
 // rollback; and the fetch window.
+#include "app/main_ini.h"
 #include "core/messaging/fetch_window.h"
+#include "core/messaging/message_fetch.h"
 #include "core/messaging/message_store.h"
 #include "core/messaging/receiver_pairs.h"
 #include "messaging_fixture.h"
@@ -192,6 +194,26 @@ private slots:
         const FetchWindow window = ComputeFetchWindow(dir.path(), 7, MailBox(box), now);
         QCOMPARE(window.start, start);
         QCOMPARE(window.end, QStringLiteral("2024-05-07T00:00:00"));
+    }
+
+    void automaticFetchOnlyForExactlyOne_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("missing") << QString() << false;
+        QTest::newRow("one") << "1" << true;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("eleven") << "11" << false;
+        QTest::newRow("true") << "true" << false;
+    }
+    void automaticFetchOnlyForExactlyOne()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, enabled);
+        MessagingDir dir;
+        if (!value.isNull())
+            QVERIFY(app::writeLoginValue(dir.path(), QStringLiteral("auto_get_msg"), value));
+        QCOMPARE(AutoFetchEnabled(dir.path()), enabled);
     }
 
     void fetchWindowEndsAtTheMidnightAfterToday()
