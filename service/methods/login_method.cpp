@@ -22,70 +22,58 @@ bool gardenChangedSince(const QString& gardenUpdate, const QString& clientUpdate
     return !client || !garden || *garden > *client;
 }
 
+// Reply attribute ← store column, read as text (SQLite writes numbers in decimal).
+struct AttributeColumn {
+    const char* attribute;
+    const char* column;
+};
+
+void attributesFrom(ReplyBuilder& reply, const CDbQuery& row, std::initializer_list<AttributeColumn> columns)
+{
+    for (const AttributeColumn& c : columns)
+        reply.attribute(QLatin1StringView(c.attribute), row.textColumn(QString::fromLatin1(c.column)));
+}
+
+// One group element per class (attribute GCId) holding one element per row of the statement.
+void writeGroups(ReplyBuilder& reply, CDbConnection& db, const QList<int>& classIds, const char* group,
+                 const char* item, const QString& sql, std::initializer_list<AttributeColumn> columns)
+{
+    CDbQuery rows = db.prepareStatement(sql);
+    for (int classId : classIds) {
+        reply.open(QLatin1StringView(group)).attribute("GCId", classId);
+        for (rows.execute({classId}); !rows.atEnd(); rows.advance()) {
+            reply.open(QLatin1StringView(item));
+            attributesFrom(reply, rows, columns);
+            reply.close();
+        }
+        reply.close();
+    }
+}
+
 void writeGarden(ReplyBuilder& reply, CDbConnection& db, const CDbQuery& garden, const QString& host)
 {
-    const int gardenId = garden.intColumn(QStringLiteral("id"));
-    reply.open("G")
-        .attribute("ID", gardenId)
-        .attribute("N", garden.textColumn(QStringLiteral("name")))
-        .attribute("W", garden.textColumn(QStringLiteral("web_url")))
-        .attribute("UT", garden.intColumn(QStringLiteral("update_type")))
-        .attribute("FN", garden.textColumn(QStringLiteral("ftp_user")))
-        .attribute("FP", garden.textColumn(QStringLiteral("ftp_password")))
-        .attribute("HH", host)
-        .attribute("FH", host)
-        .attribute("CN", garden.textColumn(QStringLiteral("city")))
-        .attribute("S", garden.intColumn(QStringLiteral("state")))
-        .attribute("MS", garden.intColumn(QStringLiteral("sms_total")))
-        .attribute("SS", garden.intColumn(QStringLiteral("sms_sent")))
-        .attribute("Tel", garden.textColumn(QStringLiteral("phone")))
-        .attribute("LUT", garden.textColumn(QStringLiteral("last_update")))
-        .attribute("Bold", garden.intColumn(QStringLiteral("bold")))
-        .attribute("SN", garden.textColumn(QStringLiteral("short_name")));
+    reply.open("G");
+    attributesFrom(reply, garden, {{"ID", "id"}, {"N", "name"}, {"W", "web_url"}, {"UT", "update_type"},
+                                   {"FN", "ftp_user"}, {"FP", "ftp_password"}});
+    reply.attribute("HH", host).attribute("FH", host);
+    attributesFrom(reply, garden, {{"CN", "city"}, {"S", "state"}, {"MS", "sms_total"}, {"SS", "sms_sent"},
+                                   {"Tel", "phone"}, {"LUT", "last_update"}, {"Bold", "bold"}, {"SN", "short_name"}});
 
     QList<int> classIds;
-    for (CDbQuery c = db.runQuery(QStringLiteral("SELECT * FROM class WHERE garden_id = ? ORDER BY id"), {gardenId});
+    for (CDbQuery c = db.runQuery(QStringLiteral("SELECT * FROM class WHERE garden_id = ? ORDER BY id"),
+                                  {garden.intColumn(QStringLiteral("id"))});
          !c.atEnd(); c.advance()) {
         classIds.append(c.intColumn(QStringLiteral("id")));
-        reply.open("C")
-            .attribute("Id", c.intColumn(QStringLiteral("id")))
-            .attribute("N", c.textColumn(QStringLiteral("name")))
-            .attribute("SN", c.textColumn(QStringLiteral("machine_num")))
-            .attribute("MS", c.intColumn(QStringLiteral("sms_total")))
-            .attribute("SS", c.intColumn(QStringLiteral("sms_sent")))
-            .attribute("P", c.intColumn(QStringLiteral("is_photo")))
-            .attribute("Q", c.intColumn(QStringLiteral("quality")))
-            .close();
-    }
-    CDbQuery teachers = db.prepareStatement(QStringLiteral("SELECT * FROM teacher WHERE class_id = ? ORDER BY id"));
-    for (int classId : classIds) {
-        reply.open("CT").attribute("GCId", classId);
-        for (teachers.execute({classId}); !teachers.atEnd(); teachers.advance())
-            reply.open("T")
-                .attribute("Id", teachers.intColumn(QStringLiteral("id")))
-                .attribute("UN", teachers.textColumn(QStringLiteral("login")))
-                .attribute("N", teachers.textColumn(QStringLiteral("name")))
-                .attribute("M", teachers.textColumn(QStringLiteral("mobile")))
-                .attribute("P", teachers.intColumn(QStringLiteral("is_photo")))
-                .close();
+        reply.open("C");
+        attributesFrom(reply, c, {{"Id", "id"}, {"N", "name"}, {"SN", "machine_num"}, {"MS", "sms_total"},
+                                  {"SS", "sms_sent"}, {"P", "is_photo"}, {"Q", "quality"}});
         reply.close();
     }
-    CDbQuery children = db.prepareStatement(QStringLiteral("SELECT * FROM child WHERE class_id = ? ORDER BY id"));
-    for (int classId : classIds) {
-        reply.open("CB").attribute("GCId", classId);
-        for (children.execute({classId}); !children.atEnd(); children.advance())
-            reply.open("B")
-                .attribute("Id", children.intColumn(QStringLiteral("id")))
-                .attribute("BN", children.textColumn(QStringLiteral("name")))
-                .attribute("SN", children.intColumn(QStringLiteral("seat")))
-                .attribute("S", children.intColumn(QStringLiteral("sex")))
-                .attribute("B", children.textColumn(QStringLiteral("birthday")))
-                .attribute("UF", children.intColumn(QStringLiteral("user_flag")))
-                .attribute("M", children.textColumn(QStringLiteral("mobile")))
-                .attribute("Fee", children.intColumn(QStringLiteral("fee")))
-                .close();
-        reply.close();
-    }
+    writeGroups(reply, db, classIds, "CT", "T", QStringLiteral("SELECT * FROM teacher WHERE class_id = ? ORDER BY id"),
+                {{"Id", "id"}, {"UN", "login"}, {"N", "name"}, {"M", "mobile"}, {"P", "is_photo"}});
+    writeGroups(reply, db, classIds, "CB", "B", QStringLiteral("SELECT * FROM child WHERE class_id = ? ORDER BY id"),
+                {{"Id", "id"}, {"BN", "name"}, {"SN", "seat"}, {"S", "sex"}, {"B", "birthday"}, {"UF", "user_flag"},
+                 {"M", "mobile"}, {"Fee", "fee"}});
     reply.close();
 }
 
