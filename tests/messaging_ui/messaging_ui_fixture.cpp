@@ -1,0 +1,64 @@
+#include "messaging_ui_fixture.h"
+
+#include "app/shared_state.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QWidget>
+
+WindowsProbe::WindowsProbe()
+{
+    statusLine_ = std::make_unique<platform::MessagePort>(
+        [this](unsigned msg, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
+            if (msg == platform::WM_STATUS_TEXT && l >= 0)
+                statuses_ << QStringLiteral("%1/%2").arg(*reinterpret_cast<const QString*>(w)).arg(l);
+            return 0;
+        });
+    mainWindow_ = std::make_unique<platform::MessagePort>(
+        [this](unsigned msg, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
+            if (msg == platform::WM_SHOW_INBOX)
+                ++showInbox_;
+            return 0;
+        });
+    app::state().StatusLine = statusLine_->handle();
+    app::state().MainWindow = mainWindow_->handle();
+    previous_ = platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
+        boxes_ << r.caption + QLatin1Char('\t') + r.text;
+        return int(platform::IDOK);
+    });
+}
+
+WindowsProbe::~WindowsProbe()
+{
+    app::state().StatusLine = 0;
+    app::state().MainWindow = 0;
+    platform::setMessageBoxHandler(previous_);
+}
+
+void WindowsProbe::clear()
+{
+    statuses_.clear();
+    boxes_.clear();
+    showInbox_ = 0;
+}
+
+void InstallSkin(const QString& programDirectory)
+{
+    const QString source = qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/skin");
+    QDir().mkpath(programDirectory + QStringLiteral("skin"));
+    QDirIterator it(source, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        QFile::copy(it.filePath(), programDirectory + QStringLiteral("skin/") + it.fileName());
+    }
+}
+
+void SaveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PONDMERE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
+}

@@ -1,0 +1,149 @@
+#include "ui/messaging/home_com_dlg.h"
+
+#include "ui/controls/owner_port.h"
+#include "ui/controls/skin_button.h"
+#include "ui/messaging/messaging_widgets.h"
+#include "ui/messaging/msg_content_dlg.h"
+#include "ui/messaging/msg_send_his_dlg.h"
+#include "ui/messaging/rec_box_dlg.h"
+#include "ui/messaging/send_box_dlg.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+constexpr int kButtonWidth = 120;
+constexpr int kButtonHeight = 32;
+}  // namespace
+
+CHomeComDlg::CHomeComDlg(QWidget* parent)
+    : QWidget(parent),
+      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this)
+{
+    publishMessagePort(this, port_.handle());
+    inboxButton_ = MakeMessagingButton(QStringLiteral("收件箱"), this, kButtonWidth, kButtonHeight);
+    outboxButton_ = MakeMessagingButton(QStringLiteral("发件箱"), this, kButtonWidth, kButtonHeight);
+    historyButton_ = MakeMessagingButton(QStringLiteral("交互记录"), this, kButtonWidth, kButtonHeight);
+    const int left = (kButtonColumnWidth - kButtonWidth) / 2;
+    inboxButton_->move(left, 20);
+    outboxButton_->move(left, 20 + kButtonHeight + 14);
+    historyButton_->move(left, 20 + 2 * (kButtonHeight + 14));
+    connect(inboxButton_, &QPushButton::clicked, this, &CHomeComDlg::ShowInbox);
+    connect(outboxButton_, &QPushButton::clicked, this, &CHomeComDlg::ShowOutbox);
+    connect(historyButton_, &QPushButton::clicked, this, &CHomeComDlg::OpenHistory);
+    ShowInbox();
+}
+
+CHomeComDlg::~CHomeComDlg()
+{
+    closePage();
+}
+
+QRect CHomeComDlg::pagePlace() const
+{
+    const QRect client = rect();
+    return QRect(client.left() + kButtonColumnWidth, 1, client.width() - kButtonColumnWidth - 1, client.height() - 2);
+}
+
+void CHomeComDlg::showPage(CMsgListPage* shown, CMsgListPage* other)
+{
+    shown->setGeometry(pagePlace());
+    shown->show();
+    if (other) {
+        other->setGeometry(0, 0, 1, 1);
+        other->hide();
+        other->HideMessageView();
+    }
+}
+
+void CHomeComDlg::ShowInbox()
+{
+    if (closed_)
+        return;
+    inboxButton_->setEnabled(false);
+    outboxButton_->setEnabled(true);
+    if (!inbox_) {
+        inbox_ = new CRecBoxDlg(this);
+        inbox_->setGeometry(pagePlace());
+        inbox_->OnInitDialog();
+    }
+    showPage(inbox_, outbox_);
+}
+
+void CHomeComDlg::ShowOutbox()
+{
+    if (closed_)
+        return;
+    outboxButton_->setEnabled(false);
+    inboxButton_->setEnabled(true);
+    if (!outbox_) {
+        outbox_ = new CSendBoxDlg(this);
+        outbox_->setGeometry(pagePlace());
+        outbox_->OnInitDialog();
+    }
+    showPage(outbox_, inbox_);
+}
+
+void CHomeComDlg::OpenHistory()
+{
+    CMsgSendHisDlg history(window());
+    history.exec();
+}
+
+void CHomeComDlg::hidePage()
+{
+    MainPage::hidePage();
+    for (CMsgListPage* page : {static_cast<CMsgListPage*>(inbox_), static_cast<CMsgListPage*>(outbox_)}) {
+        if (page) {
+            page->setGeometry(0, 0, 1, 1);
+            page->hide();
+        }
+    }
+}
+
+void CHomeComDlg::closePage()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    StatusLineSink()(QStringLiteral("关闭窗口中"), 1000);
+    delete outbox_;
+    outbox_ = nullptr;
+    delete inbox_;
+    inbox_ = nullptr;
+}
+
+platform::LRESULT CHomeComDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM)
+{
+    if (msg == platform::WM_SHOW_INBOX) {
+        ShowInbox();
+    } else if (msg == WM_OPEN_HISTORY) {
+        const auto* text = reinterpret_cast<const QString*>(wParam);
+        if (text && *text == QLatin1String("1"))
+            OpenHistory();
+    }
+    return 0;
+}
+
+void CHomeComDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (inbox_ && !inbox_->isHidden())
+        inbox_->setGeometry(pagePlace());
+    else if (outbox_ && !outbox_->isHidden())
+        outbox_->setGeometry(pagePlace());
+}
+
+void CHomeComDlg::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(205, 225, 234));
+    p.setPen(QColor(0, 100, 120));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void CHomeComDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,66 @@
+#include "ui/messaging/messaging_widgets.h"
+
+#include "app/shared_state.h"
+#include "app/status_line.h"
+#include "platform/shell.h"
+#include "ui/controls/skin_button.h"
+
+#include <QFileDialog>
+
+namespace {
+
+AttachmentFilePicker& picker()
+{
+    static AttachmentFilePicker p;
+    return p;
+}
+
+AttachmentOpener& opener()
+{
+    static AttachmentOpener o;
+    return o;
+}
+
+}  // namespace
+
+CSkinButton* MakeMessagingButton(const QString& caption, QWidget* parent, int width, int height)
+{
+    auto* button = new CSkinButton(caption, parent);
+    const QString dir = app::state().ProgramDirectory + QStringLiteral("skin/");
+    button->setImages(dir + QStringLiteral("but_01.bmp"), dir + QStringLiteral("but_03.bmp"),
+                      dir + QStringLiteral("but_02.bmp"), QString(), QString());
+    button->setObjectName(caption);
+    button->setFixedSize(width, height);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+messaging::StatusSink StatusLineSink()
+{
+    return [](const QString& text, int displayMs) { app::ShowStatusText(text, displayMs); };
+}
+
+QString PickAttachmentFile(QWidget* parent)
+{
+    if (picker())
+        return picker()(parent);
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("My Files (*)"));
+}
+
+AttachmentFilePicker SetAttachmentFilePicker(AttachmentFilePicker p)
+{
+    return std::exchange(picker(), std::move(p));
+}
+
+bool OpenAttachment(const QString& url)
+{
+    if (opener())
+        return opener()(url);
+    return platform::openDocument(url);
+}
+
+AttachmentOpener SetAttachmentOpener(AttachmentOpener o)
+{
+    return std::exchange(opener(), std::move(o));
+}
