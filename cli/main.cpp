@@ -3,6 +3,7 @@
 #include "cli/list_command.h"
 #include "cli/login_command.h"
 #include "cli/send_command.h"
+#include "cli/stats_command.h"
 #include "cli/sync_command.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@ const char kUsage[] =
     "        one page of 25 stored messages, tab-separated or JSON\n"
     "  send --text TEXT [--child ID|NAME]... [--teacher ID|NAME]... [--sms] [--attach FILE]... [--dir PATH]\n"
     "        upload the attachments, then send to the children and the teachers\n"
+    "  stats [--dir PATH] [--class NAME|ID] [--from DATE] [--to DATE] [--teachers] [--xls FILE|--csv FILE]\n"
+    "        usage statistics of the garden or a class as a spreadsheet or CSV (standard output by default)\n"
     "exit codes: 0 done, 1 refused or failed, 2 usage, 3 local files\n";
 
 }  // namespace
@@ -47,6 +50,8 @@ int main(int argc, char* argv[])
         code = cli::runList(arguments);
     else if (command == QLatin1String("send"))
         code = cli::runSend(arguments);
+    else if (command == QLatin1String("stats"))
+        code = cli::runStats(arguments);
     else
         QTextStream(stderr) << "unknown command: " << command << '\n' << kUsage;
     curl_global_cleanup();

@@ -1,0 +1,392 @@
+#include "ui/manage/master_manage_dlg.h"
+
+#include "app/shared_state.h"
+#include "app/status_line.h"
+#include "core/login/service_endpoint.h"
+#include "core/stats/statistics_worker.h"
+#include "core/stats/usage_export.h"
+#include "core/stats/usage_snapshot.h"
+#include "platform/message_box.h"
+#include "platform/message_port.h"
+#include "platform/shell.h"
+#include "ui/controls/gdi_font.h"
+#include "ui/controls/owner_port.h"
+#include "ui/controls/quelm_header_ctrl.h"
+#include "ui/controls/quelm_msg_list_ctrl.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_image.h"
+#include "ui/manage/operlist_item_date.h"
+#include "ui/manage/usage_chart_view.h"
+#include "ui/manage/web_dlg.h"
+#include "ui/skinned/skinned_dialog.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+
+namespace {
+
+constexpr COLORREF kCellBackground = RGB(214, 242, 243);
+constexpr COLORREF kClickedBackground = RGB(100, 200, 100);
+constexpr COLORREF kCellFrame = RGB(150, 150, 150);
+constexpr COLORREF kRedText = RGB(255, 0, 0);
+constexpr COLORREF kBlackText = 0;
+
+// where the spec'd controls sit; the left column holds the pickers, the class box and the buttons
+constexpr int kListLeft = 180;
+constexpr int kListTop = 44;
+constexpr int kRightMargin = 5;
+constexpr int kBottomMargin = 6;
+constexpr int kColumnLeft = 30;
+constexpr int kColumnWidth = 145;
+constexpr int kPickerHeight = 22;
+constexpr int kGap = 6;
+constexpr int kChartGap = 8;
+// the chart goes beside the table when it gets at least this much room there, else below it
+constexpr int kChartBesideWidth = 300;
+constexpr int kInfoRight = 150;
+
+QString askSavePath(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("xls文件(.xls) (*.xls)"));
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void openDetailPage(QWidget* parent, const stats::UsageDetailRequest& request)
+{
+    CWebDlg dialog(parent);
+    dialog.setDetail(request.rowId, request.rowKind, request.detailType, request.range.start, request.range.end);
+    dialog.exec();
+}
+
+CMasterManageDlg::SavePathPrompt& savePathPrompt()
+{
+    static CMasterManageDlg::SavePathPrompt prompt = askSavePath;
+    return prompt;
+}
+
+CMasterManageDlg::DetailOpener& detailOpener()
+{
+    static CMasterManageDlg::DetailOpener opener = openDetailPage;
+    return opener;
+}
+
+LISTCTRL_CELL listCell(const stats::UsageCell& cell)
+{
+    LISTCTRL_CELL c;
+    c.kind = cell.link ? LIST_CELL_LINK : LIST_CELL_TEXT;
+    c.text = cell.text;
+    c.background = kCellBackground;
+    c.currentBackground = kCellBackground;
+    c.clickedBackground = kClickedBackground;
+    c.frameColor = kCellFrame;
+    c.textColor = cell.red ? kRedText : kBlackText;
+    c.check = -1;
+    return c;
+}
+
+void showStatus(const QString& text, int ms)
+{
+    app::ShowStatusText(text, ms);
+}
+
+}  // namespace
+
+CMasterManageDlg::SavePathPrompt CMasterManageDlg::setSavePathPrompt(SavePathPrompt prompt)
+{
+    return std::exchange(savePathPrompt(), prompt ? std::move(prompt) : SavePathPrompt(askSavePath));
+}
+
+CMasterManageDlg::DetailOpener CMasterManageDlg::setDetailOpener(DetailOpener opener)
+{
+    return std::exchange(detailOpener(), opener ? std::move(opener) : DetailOpener(openDetailPage));
+}
+
+CMasterManageDlg::CMasterManageDlg(QWidget* parent, const QRect& rect)
+    : QWidget(parent),
+      port_(std::make_unique<platform::MessagePort>(
+          [this](unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) { return onMessage(msg, wParam, lParam); },
+          this)),
+      list_(new CQuelm_MsgListCtrl(this)),
+      classBox_(new QListWidget(this)),
+      startPicker_(new QDateEdit(this)),
+      endPicker_(new QDateEdit(this)),
+      parentsButton_(new CSkinButton(QStringLiteral("家长操作"), this)),
+      teachersButton_(new CSkinButton(QStringLiteral("老师操作"), this)),
+      refreshButton_(new CSkinButton(QStringLiteral("刷新"), this)),
+      exportButton_(new CSkinButton(QStringLiteral("导出"), this)),
+      chart_(new CUsageChartView(this))
+{
+    setGeometry(rect);
+    publishMessagePort(this, port_->handle());
+    icon_ = loadSkinImage(skinPath(QStringLiteral("icon.png")));
+    setUpControls();
+
+    stats::StatisticsWorker::Options options;
+    options.page = port_->handle();
+    options.status = showStatus;
+    options.request = [this] {
+        const app::SharedState& s = app::state();
+        return stats::UsageRequest{login::endpointOf(s), s.CurrentGarden.GardenId,
+                                   stats::UsageRangeOf(startPicker_->date(), endPicker_->date())};
+    };
+    worker_ = std::make_unique<stats::StatisticsWorker>(options, stats::SharedUsageTarget());
+    // the first display shows the figures held so far; the fetch replaces them
+    display(true);
+    StartFetch();
+}
+
+CMasterManageDlg::~CMasterManageDlg()
+{
+    Close();
+}
+
+void CMasterManageDlg::setUpControls()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (QDateEdit* picker : {startPicker_, endPicker_}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    endPicker_->setDate(now.date());
+    startPicker_->setDate(stats::DefaultFirstDay(now));
+
+    const QString normal = skinPath(QStringLiteral("but_01.bmp"));
+    for (CSkinButton* button : {refreshButton_, exportButton_})
+        button->setImages(normal, skinPath(QStringLiteral("but_02.bmp")), skinPath(QStringLiteral("but_03.bmp")), normal,
+                          QString());
+    refreshButton_->setTooltipText(QStringLiteral("刷新"));
+    exportButton_->setTooltipText(QStringLiteral("导出当前记录"));
+    const QString tab = skinPath(QStringLiteral("but_11.bmp"));
+    for (CSkinButton* button : {parentsButton_, teachersButton_})
+        button->setImages(skinPath(QStringLiteral("but_12.bmp")), tab, tab, tab, QString());
+    parentsButton_->setTooltipText(QStringLiteral("家长操作"));
+    teachersButton_->setTooltipText(QStringLiteral("老师操作"));
+    parentsButton_->setEnabled(false);
+
+    classBox_->addItem(QStringLiteral("全园"));
+    for (const ClassInfo& klass : app::state().ClassList)
+        classBox_->addItem(klass.ClassName);
+    classBox_->setCurrentRow(0);
+
+    list_->LoadImages(app::state().ProgramDirectory);
+    list_->viewport()->installEventFilter(this);
+
+    connect(refreshButton_, &QPushButton::clicked, this, &CMasterManageDlg::StartFetch);
+    connect(exportButton_, &QPushButton::clicked, this, &CMasterManageDlg::ExportTable);
+    connect(parentsButton_, &QPushButton::clicked, this, [this] { showView(false); });
+    connect(teachersButton_, &QPushButton::clicked, this, [this] { showView(true); });
+    connect(classBox_, &QListWidget::currentRowChanged, this, [this] { display(false); });
+    connect(chart_, &CUsageChartView::measureChanged, this, [this] { display(true); });
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &CMasterManageDlg::StartFetch);
+    layOut();
+}
+
+void CMasterManageDlg::Close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    worker_->shutdown();
+}
+
+void CMasterManageDlg::StartFetch()
+{
+    worker_->requestFetch();
+}
+
+bool CMasterManageDlg::teachersView() const
+{
+    return parentsButton_->isEnabled();
+}
+
+platform::LRESULT CMasterManageDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (msg == platform::WM_STATS_SYNC) {
+        if (worker_ && worker_->handleSyncMessage(wParam))
+            display(true);
+        return 0;
+    }
+    if (msg == platform::WM_NOTIFY && lParam) {
+        const auto* notify = reinterpret_cast<const CONTROL_NOTIFY*>(lParam);
+        if (notify->hdr.code == platform::NM_LIST_LEFT_PRESS && notify->second) {
+            const auto* hit = reinterpret_cast<const LVHITTESTINFO*>(notify->second);
+            onCellPress(reinterpret_cast<LISTCTRL_DATE*>(notify->first), hit->iSubItem);
+        }
+    }
+    return 0;
+}
+
+void CMasterManageDlg::showView(bool teachers)
+{
+    CSkinButton* pressed = teachers ? teachersButton_ : parentsButton_;
+    CSkinButton* other = teachers ? parentsButton_ : teachersButton_;
+    pressed->setEnabled(false);
+    display(true);
+    other->setEnabled(true);
+}
+
+void CMasterManageDlg::display(bool force)
+{
+    const int selection = std::max(0, classBox_->currentRow());
+    if (!force && selection == shownSelection_)
+        return;
+    shownSelection_ = selection;
+    chart_->setComparingChildren(selection > 0);
+    const stats::UsageSnapshot shown =
+        stats::TakeUsageSnapshot(stats::SharedUsageTarget(), selection - 1,
+                                 teachersView() ? stats::UsageView::Teachers : stats::UsageView::Parents, chart_->measure());
+    info_ = selection == 0 ? QString() : QStringLiteral("孩子人数：%1").arg(shown.children);
+    fillList(shown.table);
+    chart_->showChart(shown.chart);
+    layOut();
+    update();
+}
+
+void CMasterManageDlg::fillList(const stats::UsageTable& table)
+{
+    list_->SetRedraw(false);
+    list_->DeleteAllItems();
+    while (list_->GetColumnCount() > 0)
+        list_->DeleteColumn(0);
+    for (int i = 0; i < table.headings.size(); ++i)
+        list_->InsertColumn(i, table.headings[i], stats::kUsageColumnWidth);
+    for (const stats::UsageRow& row : table.rows) {
+        auto item = std::make_unique<OPERLIST_ITEM_DATE>();
+        item->id = row.id;
+        item->kind = row.kind;
+        for (const stats::UsageCell& cell : row.cells)
+            item->cells.push_back(listCell(cell));
+        list_->InsertItem(list_->GetItemCount(), item.release());
+    }
+    list_->SetRedraw(true);
+}
+
+void CMasterManageDlg::onCellPress(LISTCTRL_DATE* row, int column)
+{
+    auto* item = dynamic_cast<OPERLIST_ITEM_DATE*>(row);
+    if (!item || column < 0 || size_t(column) >= item->cells.size())
+        return;
+    const LISTCTRL_CELL& cell = item->cells[size_t(column)];
+    const auto request = stats::DetailRequestOf(list_->GetHeaderCtrl()->GetItemText(column),
+                                                {cell.text, cell.kind == LIST_CELL_LINK, false}, item->id, item->kind,
+                                                worker_->range());
+    if (request)
+        detailOpener()(this, *request);
+}
+
+bool CMasterManageDlg::openClassOf(LISTCTRL_DATE* row, int column)
+{
+    const auto* item = dynamic_cast<OPERLIST_ITEM_DATE*>(row);
+    if (shownSelection_ != 0 || !item || item->kind != stats::ClassUsageRow || (column != 0 && column != 1))
+        return false;
+    const QList<ClassInfo>& classes = app::state().ClassList;
+    for (int i = 0; i < classes.size(); ++i) {
+        if (classes[i].ClassId == item->id) {
+            classBox_->setCurrentRow(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMasterManageDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        LVHITTESTINFO hit;
+        hit.pt = mouse->position().toPoint();
+        list_->SubItemHitTest(&hit);
+        // a class's name or number opens its table; elsewhere a double click presses the cell
+        if (mouse->button() == Qt::LeftButton && openClassOf(list_->GetItemData(hit.iItem), hit.iSubItem))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CMasterManageDlg::ExportTable()
+{
+    const QString path = savePathPrompt()(this);
+    if (path.isEmpty())
+        return;
+    stats::TextTable table;
+    const CQuelm_HeaderCtrl* header = list_->GetHeaderCtrl();
+    for (int i = 0; i < header->GetItemCount(); ++i)
+        table.headings << header->GetItemText(i);
+    for (int r = 0; r < list_->GetItemCount(); ++r) {
+        QStringList texts;
+        for (const LISTCTRL_CELL& cell : list_->GetItemData(r)->cells)
+            texts << cell.text;
+        table.rows << texts;
+    }
+    if (!stats::SaveSpreadsheet(path, table))
+        platform::messageBox(QStringLiteral("保存失败"), platform::kAppCaption, platform::MB_OK, port_->handle());
+    platform::openDocument(path);
+}
+
+void CMasterManageDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setFont(gdiFont(QStringLiteral("Tahoma"), 15, 400));
+    painter.setPen(Qt::black);
+    const int ascent = painter.fontMetrics().ascent();
+    painter.drawText(30, 30 + ascent, QStringLiteral("起始时间："));
+    painter.drawText(30, 72 + ascent, QStringLiteral("结束时间："));
+    painter.drawText(30, 112 + ascent, QStringLiteral("选择班级："));
+    if (!info_.isEmpty()) {
+        const int x = width() - kInfoRight;
+        if (!icon_.isNull())
+            painter.drawImage(QRect(x - 26, 11, 22, 22), icon_);
+        painter.drawText(x, 15 + ascent, info_);
+    }
+}
+
+void CMasterManageDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void CMasterManageDlg::layOut()
+{
+    startPicker_->setGeometry(kColumnLeft, 30 + 17, kColumnWidth, kPickerHeight);
+    endPicker_->setGeometry(kColumnLeft, 72 + 17, kColumnWidth, kPickerHeight);
+    const QSize button = refreshButton_->size();
+    const int buttonsTop = height() - kBottomMargin - button.height();
+    refreshButton_->move(kColumnLeft, buttonsTop);
+    exportButton_->move(kColumnLeft + kColumnWidth - button.width(), buttonsTop);
+    classBox_->setGeometry(kColumnLeft, 112 + 19, kColumnWidth, std::max(40, buttonsTop - kGap - (112 + 19)));
+    const QSize tab = parentsButton_->size();
+    parentsButton_->move(kListLeft, kListTop - tab.height());
+    teachersButton_->move(kListLeft + tab.width() + 2, kListTop - tab.height());
+
+    // the table keeps the width of its columns where it can; the chart takes what is left beside
+    // it, or the lower part of the page when that is too narrow
+    const QRect area(QPoint(kListLeft, kListTop), QPoint(width() - kRightMargin - 1, height() - kBottomMargin - 1));
+    const int tableWidth = list_->GetColumnCount() * stats::kUsageColumnWidth + 20;
+    if (area.width() - tableWidth - kChartGap >= kChartBesideWidth) {
+        const int listWidth = std::max(tableWidth, area.width() * 11 / 20);
+        list_->setGeometry(area.left(), area.top(), listWidth, area.height());
+        chart_->setGeometry(area.left() + listWidth + kChartGap, area.top() - 30, area.width() - listWidth - kChartGap,
+                            area.height() + 30);
+        chart_->setOrientation(Qt::Horizontal);
+    } else {
+        const int listHeight = area.height() * 11 / 20;
+        list_->setGeometry(area.left(), area.top(), area.width(), listHeight);
+        chart_->setGeometry(area.left(), area.top() + listHeight + kChartGap, area.width(),
+                            area.height() - listHeight - kChartGap);
+        chart_->setOrientation(Qt::Vertical);
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The page "应用情况" of the main window: how families and teachers used the service over a date
+// range, for the whole garden (one row per class) or one class (one row per child), in the
+// parents' or the teachers' view, with a comparison chart beside the table, detail pages behind
+// the counts and the export of the table as a spreadsheet.
+#include "core/stats/usage_table.h"
+#include "platform/messages.h"
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CQuelm_MsgListCtrl;
+class CSkinButton;
+class CUsageChartView;
+class QDateEdit;
+class QListWidget;
+struct LISTCTRL_DATE;
+
+namespace platform {
+class MessagePort;
+}
+namespace stats {
+class StatisticsWorker;
+}
+
+class CMasterManageDlg : public QWidget {
+    Q_OBJECT
+public:
+    // Where the export goes: asks the principal; empty when cancelled. Tests put their own.
+    using SavePathPrompt = std::function<QString(QWidget* parent)>;
+    static SavePathPrompt setSavePathPrompt(SavePathPrompt prompt);
+    // Shows a detail page (modal). Tests put their own.
+    using DetailOpener = std::function<void(QWidget* parent, const stats::UsageDetailRequest& request)>;
+    static DetailOpener setDetailOpener(DetailOpener opener);
+
+    // Starts the first fetch.
+    CMasterManageDlg(QWidget* parent, const QRect& rect);
+    ~CMasterManageDlg() override;
+
+    // The close operation at exit: ends the worker (cutting a running fetch). The page is
+    // deleted by its owner afterwards.
+    void Close();
+
+    // Refresh button and F5.
+    void StartFetch();
+    // The export button.
+    void ExportTable();
+
+    bool teachersView() const;
+    QString infoText() const { return info_; }
+    CQuelm_MsgListCtrl* list() const { return list_; }
+    QListWidget* classBox() const { return classBox_; }
+    QDateEdit* startPicker() const { return startPicker_; }
+    QDateEdit* endPicker() const { return endPicker_; }
+    CSkinButton* parentsButton() const { return parentsButton_; }
+    CSkinButton* teachersButton() const { return teachersButton_; }
+    CSkinButton* refreshButton() const { return refreshButton_; }
+    CSkinButton* exportButton() const { return exportButton_; }
+    CUsageChartView* chart() const { return chart_; }
+    stats::StatisticsWorker* worker() const { return worker_.get(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    void setUpControls();
+    void showView(bool teachers);
+    void display(bool force);
+    void fillList(const stats::UsageTable& table);
+    void onCellPress(LISTCTRL_DATE* row, int column);
+    bool openClassOf(LISTCTRL_DATE* row, int column);
+    void layOut();
+
+    std::unique_ptr<platform::MessagePort> port_;
+    CQuelm_MsgListCtrl* list_;
+    QListWidget* classBox_;
+    QDateEdit* startPicker_;
+    QDateEdit* endPicker_;
+    CSkinButton* parentsButton_;
+    CSkinButton* teachersButton_;
+    CSkinButton* refreshButton_;
+    CSkinButton* exportButton_;
+    CUsageChartView* chart_;
+    QImage icon_;
+    std::unique_ptr<stats::StatisticsWorker> worker_;
+    int shownSelection_ = -1;
+    QString info_;
+    bool closed_ = false;
+};
