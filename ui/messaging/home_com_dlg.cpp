@@ -56,32 +56,29 @@ void CHomeComDlg::showPage(CMsgListPage* shown, CMsgListPage* other)
     }
 }
 
-void CHomeComDlg::ShowInbox()
+template <class Page>
+void CHomeComDlg::showTab(Page*& page, CMsgListPage* other, CSkinButton* own, CSkinButton* otherButton)
 {
     if (closed_)
         return;
-    inboxButton_->setEnabled(false);
-    outboxButton_->setEnabled(true);
-    if (!inbox_) {
-        inbox_ = new CRecBoxDlg(this);
-        inbox_->setGeometry(pagePlace());
-        inbox_->OnInitDialog();
+    own->setEnabled(false);
+    otherButton->setEnabled(true);
+    if (!page) {
+        page = new Page(this);
+        page->setGeometry(pagePlace());
+        page->OnInitDialog();
     }
-    showPage(inbox_, outbox_);
+    showPage(page, other);
+}
+
+void CHomeComDlg::ShowInbox()
+{
+    showTab(inbox_, outbox_, inboxButton_, outboxButton_);
 }
 
 void CHomeComDlg::ShowOutbox()
 {
-    if (closed_)
-        return;
-    outboxButton_->setEnabled(false);
-    inboxButton_->setEnabled(true);
-    if (!outbox_) {
-        outbox_ = new CSendBoxDlg(this);
-        outbox_->setGeometry(pagePlace());
-        outbox_->OnInitDialog();
-    }
-    showPage(outbox_, inbox_);
+    showTab(outbox_, inbox_, outboxButton_, inboxButton_);
 }
 
 void CHomeComDlg::OpenHistory()

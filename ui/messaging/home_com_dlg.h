@@ -44,6 +44,8 @@ protected:
 private:
     platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void showPage(CMsgListPage* shown, CMsgListPage* other);
+    template <class Page>
+    void showTab(Page*& page, CMsgListPage* other, CSkinButton* own, CSkinButton* otherButton);
     QRect pagePlace() const;
 
     platform::MessagePort port_;
