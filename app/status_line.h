@@ -3,7 +3,8 @@
 //
 // WM_STATUS_TEXT carries a pointer to a QString in wParam and the display time in lParam:
 // milliseconds, 0 to keep the text until the next one, -1 to only re-position the line.
-// The message is sent, so the text outlives the call.
+// The message is sent, so the text outlives the call; a worker waits until the window thread has
+// shown it, so the window thread must not wait for that worker meanwhile.
 #include "app/shared_state.h"
 #include "platform/message_port.h"
 

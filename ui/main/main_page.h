@@ -8,7 +8,8 @@
 //   CPondmereDlg dlg(std::move(pages));
 //
 // A page that receives window messages (the messaging page gets WM_SHOW_INBOX) publishes its
-// port on its widget with publishMessagePort().
+// port on its widget with publishMessagePort(). A page made as a QDialog keeps Enter and Esc
+// from accepting or rejecting it: that would hide the page, not end the program.
 #include <QWidget>
 #include <functional>
 #include <memory>
