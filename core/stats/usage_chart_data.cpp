@@ -71,7 +71,8 @@ UsageChart GardenChart(const QList<ClassInfo>& classes, UsageMeasure measure)
 
 UsageChart ClassChart(const ClassInfo& klass, UsageMeasure measure)
 {
-    UsageChart chart{QStringLiteral("%1 %2").arg(klass.ClassName, MeasureTitle(measure)), {}};
+    UsageChart chart{QStringLiteral("%1 %2").arg(klass.ClassName, MeasureTitle(measure)), {},
+                     measure == UsageMeasure::GrowthPercent};
     for (const BabyInfo& baby : klass.babies)
         chart.bars << ChartBar{baby.BabyName,
                                measure == UsageMeasure::GrowthPercent ? baby.tpecrent : countOf(baby.usage, measure)};

@@ -23,6 +23,7 @@ struct ChartBar {
 struct UsageChart {
     QString title;
     QList<ChartBar> bars;  // in the table's order
+    bool percent = false;  // values are whole percent (0 to 100)
 };
 
 UsageChart GardenChart(const QList<ClassInfo>& classes, UsageMeasure measure);

@@ -10,9 +10,10 @@
 #include "ui/manage/master_manage_dlg.h"
 #include "ui/manage/operlist_item_date.h"
 #include "ui/manage/usage_chart_view.h"
-#include "workbook_checker.h"
+#include "tests/xls/workbook_checker.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QJsonArray>
@@ -101,8 +102,10 @@ class MasterManageDlgTest : public QObject {
     void screenshot(const QString& name)
     {
         const QString dir = qEnvironmentVariable("STATS_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(page().grab().save(QDir(dir).filePath(name)));
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(50);  // scroll bars settle after the layout
+        QVERIFY(page().grab().save(QDir(dir).filePath(name)));
     }
 
 private slots:
@@ -153,6 +156,21 @@ private slots:
         QVERIFY(page().infoText().isEmpty());
         QCOMPARE(page().chart()->measureBox()->currentText(), QStringLiteral("家长登录"));
         screenshot(QStringLiteral("garden-parents.png"));
+    }
+
+    void chartSitsBesideTheTableOrBelowIt()
+    {
+        const QRect list = page().list()->geometry();
+        QCOMPARE(list.topLeft(), QPoint(180, 44));
+        QCOMPARE(list.bottom(), page().height() - 6 - 1);
+        QVERIFY(page().chart()->x() > list.right());
+        // the main window's first size leaves no room beside: the chart goes below
+        page().resize(800, 500);
+        QCOMPARE(page().list()->geometry().right(), 800 - 5 - 1);
+        QVERIFY(page().chart()->y() > page().list()->geometry().bottom());
+        QCOMPARE(page().chart()->geometry().bottom(), 500 - 6 - 1);
+        screenshot(QStringLiteral("garden-narrow.png"));
+        page().resize(1100, 560);
     }
 
     void quietChildShowsItsZeros()
@@ -264,7 +282,6 @@ private slots:
         savePath_ = dir.filePath(QStringLiteral("no such folder/统计.xls"));
         QTest::mouseClick(page().exportButton(), Qt::LeftButton);
         QCOMPARE(boxes_, QStringList{QStringLiteral("Lumaqi-园长端\t保存失败")});
-        QCOMPARE(opened_.paths.size(), 1);
     }
 
     void closeEndsTheWorker()

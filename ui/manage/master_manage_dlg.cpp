@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QStyle>
 
 namespace {
 
@@ -206,11 +207,6 @@ void CMasterManageDlg::StartFetch()
     worker_->requestFetch();
 }
 
-bool CMasterManageDlg::teachersView() const
-{
-    return parentsButton_->isEnabled();
-}
-
 platform::LRESULT CMasterManageDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
 {
     if (msg == platform::WM_STATS_SYNC) {
@@ -233,6 +229,7 @@ void CMasterManageDlg::showView(bool teachers)
     CSkinButton* pressed = teachers ? teachersButton_ : parentsButton_;
     CSkinButton* other = teachers ? parentsButton_ : teachersButton_;
     pressed->setEnabled(false);
+    teachers_ = teachers;
     display(true);
     other->setEnabled(true);
 }
@@ -375,12 +372,14 @@ void CMasterManageDlg::layOut()
     // the table keeps the width of its columns where it can; the chart takes what is left beside
     // it, or the lower part of the page when that is too narrow
     const QRect area(QPoint(kListLeft, kListTop), QPoint(width() - kRightMargin - 1, height() - kBottomMargin - 1));
-    const int tableWidth = list_->GetColumnCount() * stats::kUsageColumnWidth + 20;
+    // room for the columns, the frame and a vertical scroll bar
+    const int tableWidth = list_->GetColumnCount() * stats::kUsageColumnWidth + 2 * list_->frameWidth() +
+                           list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
     if (area.width() - tableWidth - kChartGap >= kChartBesideWidth) {
         const int listWidth = std::max(tableWidth, area.width() * 11 / 20);
         list_->setGeometry(area.left(), area.top(), listWidth, area.height());
-        chart_->setGeometry(area.left() + listWidth + kChartGap, area.top() - 30, area.width() - listWidth - kChartGap,
-                            area.height() + 30);
+        chart_->setGeometry(area.left() + listWidth + kChartGap, area.top(), area.width() - listWidth - kChartGap,
+                            area.height());
         chart_->setOrientation(Qt::Horizontal);
     } else {
         const int listHeight = area.height() * 11 / 20;

@@ -48,7 +48,7 @@ public:
     // The export button.
     void ExportTable();
 
-    bool teachersView() const;
+    bool teachersView() const { return teachers_; }
     QString infoText() const { return info_; }
     CQuelm_MsgListCtrl* list() const { return list_; }
     QListWidget* classBox() const { return classBox_; }
@@ -90,5 +90,6 @@ private:
     std::unique_ptr<stats::StatisticsWorker> worker_;
     int shownSelection_ = -1;
     QString info_;
+    bool teachers_ = false;
     bool closed_ = false;
 };

@@ -119,38 +119,46 @@ void CUsageChartView::rebuild()
     set->setSelectedColor(kLagging);
     set->setLabelColor(Qt::black);
     set->setLabelFont(smallFont(11));
+    const bool horizontal = orientation_ == Qt::Horizontal;
+    // a horizontal category axis counts from the bottom: reversed, the table's first row is on top
+    QList<stats::ChartBar> bars = chart_.bars;
+    if (horizontal)
+        std::reverse(bars.begin(), bars.end());
     int highest = 0;
     QStringList lowest;
-    for (const stats::ChartBar& bar : chart_.bars) {
-        *set << bar.value;
-        highest = std::max(highest, bar.value);
+    for (int i = 0; i < bars.size(); ++i) {
+        *set << bars[i].value;
+        highest = std::max(highest, bars[i].value);
+        if (bars[i].lagging)
+            set->selectBar(i);
+    }
+    for (const stats::ChartBar& bar : chart_.bars)
         if (bar.lagging)
             lowest << bar.label;
-    }
-    for (int i = 0; i < chart_.bars.size(); ++i)
-        if (chart_.bars[i].lagging)
-            set->selectBar(i);
 
-    const bool horizontal = orientation_ == Qt::Horizontal;
     QAbstractBarSeries* series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                             : static_cast<QAbstractBarSeries*>(new QBarSeries);
     series->append(set);
-    series->setBarWidth(0.7);
+    series->setBarWidth(0.6);
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
 
     auto* names = new QBarCategoryAxis;
-    names->append(distinctLabels(chart_.bars));
+    names->append(distinctLabels(bars));
     names->setLabelsFont(smallFont(11));
     names->setGridLineVisible(false);
-    // the table's first row at the top
-    names->setReverse(horizontal);
     auto* values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%d"));
     values->setLabelsFont(smallFont(10));
-    values->setRange(0, std::max(4, highest + highest / 6 + 1));
     values->setTickCount(5);
+    if (chart_.percent) {
+        values->setRange(0, 100);
+        values->setTickCount(6);
+    } else {
+        values->setRange(0, std::max(4, highest + highest / 8 + 1));
+        values->applyNiceNumbers();
+    }
     chart->addAxis(names, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(names);
