@@ -70,6 +70,7 @@ CRePwdDlg::CRePwdDlg(QWidget* parent)
 
 CRePwdDlg::~CRePwdDlg()
 {
+    closing_ = true;
     finishWorker();
 }
 
@@ -110,6 +111,8 @@ platform::LRESULT CRePwdDlg::onMessage(unsigned msg, platform::WPARAM, platform:
 {
     if (msg != WM_PASSWORD_CHANGED)
         return 0;
+    if (closing_)
+        return 1;
     if (worker_)
         worker_->wait();
     platform::messageBox(PasswordChangeMessage(outcome_, error_), platform::kAppCaption, platform::MB_OK,
@@ -124,7 +127,9 @@ platform::LRESULT CRePwdDlg::onMessage(unsigned msg, platform::WPARAM, platform:
 
 void CRePwdDlg::done(int result)
 {
+    closing_ = true;
     finishWorker();
+    closing_ = false;
     SkinnedDialog::done(result);
 }
 

@@ -35,6 +35,7 @@ private:
     CSkinButton* ok_ = nullptr;
     std::shared_ptr<CSocketWebservice> client_;
     QThread* worker_ = nullptr;
+    bool closing_ = false;  // a result arriving now belongs to a call the user walked away from
     PasswordChange outcome_ = PasswordChange::CallFailed;
     QString error_;
 };
