@@ -1,0 +1,31 @@
+#include "dialog_fixture.h"
+
+#include "db/schema.h"
+#include "platform/message_box.h"
+
+bool DialogFixture::setUp(const QString& serviceUrl)
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    if (!dir_->isValid() || !CreateDatabase(directory()))
+        return false;
+    app::SharedState& s = app::state();
+    s = app::SharedState{};
+    app::resetDefaults(s);
+    s.ProgramDirectory = directory();
+    s.ServiceUrl = serviceUrl;
+    auto store = std::make_unique<platform::MemoryCredentialStore>();
+    store_ = store.get();
+    platform::setCredentialStore(std::move(store));
+    messages_->clear();
+    platform::setMessageBoxHandler([messages = messages_](const platform::MessageBoxRequest& box) {
+        messages->append(box.caption + QLatin1Char('\t') + box.text);
+        return int(platform::IDOK);
+    });
+    return true;
+}
+
+void DialogFixture::tearDown()
+{
+    platform::setMessageBoxHandler({});
+    dir_.reset();
+}
