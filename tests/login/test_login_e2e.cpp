@@ -1,5 +1,6 @@
 // The real client signs in against the demo service, driven by its test hook.
 #include "config_reader.h"
+#include "db/db_connection.h"
 #include "demo_service.h"
 #include "program_dir.h"
 
@@ -63,6 +64,28 @@ private slots:
         QCOMPARE(configRows(dir.path(), "select LastLoginUserId as r from Login"), QStringList{"5001"});
         // a window that succeeded reports nothing after its attempt
         QVERIFY(!dir.readFile("login-report").contains("[after]"));
+    }
+
+    void unchangedGardenLoadsTheLocalCopy()
+    {
+        // the second login sends the stored update time: the reply has no garden, so what the
+        // database holds stays, a local edit included
+        ProgramDir dir;
+        prepare(dir);
+        QCOMPARE(signIn(dir, kUser, kPassword), 0);
+        CDbConnection db;
+        db.open(dir.file(QStringLiteral("config")));
+        QCOMPARE(db.runStatement(QStringLiteral("update ClassInfo set ClassName=? where ClassId=(select min(ClassId) from ClassInfo)"),
+                                 {QStringLiteral("本地改过")}),
+                 0);
+        db.close();
+        QCOMPARE(configRows(dir.path(), "select count(*) as r from ClassInfo where ClassName='本地改过'"), QStringList{"1"});
+        QCOMPARE(signIn(dir, kUser, kPassword), 0);
+        QVERIFY(dir.messages().isEmpty());
+        QCOMPARE(configRows(dir.path(), "select count(*) as r from ClassInfo where ClassName='本地改过'"), QStringList{"1"});
+        QCOMPARE(count(dir, "ClassInfo"), QString("8"));
+        QCOMPARE(count(dir, "TeacherInfo"), QString("16"));
+        QCOMPARE(count(dir, "BabyInfo"), QString("200"));
     }
 
     void refusedLoginShowsTheServersText()
