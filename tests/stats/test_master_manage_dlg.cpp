@@ -122,6 +122,8 @@ private slots:
             [this](QWidget*, const stats::UsageDetailRequest& request) { details_ << request; });
         page_ = std::make_unique<CMasterManageDlg>(nullptr, QRect(0, 0, 1100, 560));
         page().show();
+        page().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));  // F5 reaches an active window
         QVERIFY(page().worker()->busy());
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
     }
@@ -196,6 +198,7 @@ private slots:
         QTest::mouseClick(page().teachersButton(), Qt::LeftButton);
         QVERIFY(page().teachersView());
         QVERIFY(!page().teachersButton()->isEnabled() && page().parentsButton()->isEnabled());
+        QCOMPARE(page().chart()->measureBox()->currentText(), QStringLiteral("得花数"));
         quiet = rowOf(stats::ChildUsageRow, garden_.quietChild);
         const LISTCTRL_CELL& growth = quiet->cells[size_t(columnOf("成长档案"))];
         QCOMPARE(growth.text, QStringLiteral("99%"));

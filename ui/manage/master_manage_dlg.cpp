@@ -230,6 +230,11 @@ void CMasterManageDlg::showView(bool teachers)
     CSkinButton* other = teachers ? parentsButton_ : teachersButton_;
     pressed->setEnabled(false);
     teachers_ = teachers;
+    {
+        // the chart follows to the view's first figure; the principal may pick another
+        const QSignalBlocker quiet(chart_);
+        chart_->setMeasure(teachers ? stats::UsageMeasure::Flowers : stats::UsageMeasure::Logins);
+    }
     display(true);
     other->setEnabled(true);
 }
