@@ -1,5 +1,7 @@
 #include "app/pondmere_app.h"
 
+#include "app/main_pages.h"
+
 #include "app/locks.h"
 #include "app/main_ini.h"
 #include "app/server_settings.h"
@@ -91,9 +93,7 @@ bool CPondmereApp::RunWindows()
 
 void CPondmereApp::RunMainWindow()
 {
-    // Each page joins here as it is built; until then it shows as an empty area.
-    MainPageFactories pages;
-    CPondmereDlg dlg(std::move(pages));
+    CPondmereDlg dlg(makeMainPages());
     dlg.DoModal();
 }
 
