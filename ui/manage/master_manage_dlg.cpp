@@ -141,8 +141,11 @@ CMasterManageDlg::CMasterManageDlg(QWidget* parent, const QRect& rect)
                                    stats::UsageRangeOf(startPicker_->date(), endPicker_->date())};
     };
     worker_ = std::make_unique<stats::StatisticsWorker>(options, stats::SharedUsageTarget());
-    // the first display shows the figures held so far; the fetch replaces them
-    display(true);
+    // headings only until the figures arrive; the first display replaces them
+    fillList({{QStringLiteral("班级名称"), QStringLiteral("班级学号"), QStringLiteral("家长登录"),
+               QStringLiteral("家长下载"), QStringLiteral("家长上传"), QStringLiteral("最后登录")},
+              {}});
+    layOut();
     StartFetch();
 }
 
