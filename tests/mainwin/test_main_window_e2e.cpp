@@ -208,16 +208,28 @@ private slots:
         QCOMPARE(QDir(dir.file(kUpdate)).entryList(QDir::Files), QStringList());
     }
 
+    void closeButtonAsksBeforeTheEnd_data()
+    {
+        QTest::addColumn<QString>("announced");
+        QTest::newRow("no update") << "1.0.0.0";
+        QTest::newRow("minor download still running") << "1.0.0.1";
+    }
     void closeButtonAsksBeforeTheEnd()
     {
+        QFETCH(QString, announced);
         ProgramDir dir;
-        prepare(dir, "1.0.0.0", "1.0.0.0");
+        prepare(dir, "1.0.0.0", announced);
+        publish("1.0.0.0", announced);
+        QVERIFY(service_->setFault("download", "delay", 30000));
+        QElapsedTimer clock;
+        clock.start();
         qputenv("PONDMERE_TEST_MAIN", "close");
         qputenv("PONDMERE_MESSAGE_ANSWER", "yes");
         QCOMPARE(dir.run("Pondmere"), 0);
+        QVERIFY(clock.elapsed() < 25000);
         QCOMPARE(dir.messages(), QStringList{"Lumaqi-园长端\t真的要退出吗？"});
         QCOMPARE(reportValues(dir, "title"), QStringList{"Lumaqi-园长端"});
-        QVERIFY(!QFile::exists(dir.file(kUpdate)));
+        QCOMPARE(iniValue(dir, "can_update"), QStringLiteral("<missing>"));
         QVERIFY(QFileInfo(dir.file("temp")).isDir());
     }
 };

@@ -84,7 +84,7 @@ void attachMainAutomation(CPondmereDlg& d)
     const QString mode = qEnvironmentVariable("PONDMERE_TEST_MAIN", QStringLiteral("end"));
     const int afterMs = qEnvironmentVariableIntValue("PONDMERE_TEST_MAIN_AFTER_MS");
     QTimer::singleShot(qMax(afterMs, 50), &d, [&d, mode] {
-        if (!d.downloadRunning()) {
+        if (mode == QLatin1String("close") || !d.downloadRunning()) {
             act(d, mode);
             return;
         }

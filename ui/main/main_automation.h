@@ -3,10 +3,11 @@
 // end-to-end tests can run the real program without a display. Active when PONDMERE_TEST_LOGIN
 // or PONDMERE_TEST_MAIN is set.
 //   PONDMERE_TEST_MAIN=end      (the default) run the window's cancel operation once it is up
-//   PONDMERE_TEST_MAIN=close    press the caption's close button (the exit question follows)
+//                               and a running update download has ended
+//   PONDMERE_TEST_MAIN=close    press the caption's close button (the exit question follows),
+//                               whether or not a download runs
 //   PONDMERE_TEST_MAIN=stay     leave the window open
-//   PONDMERE_TEST_MAIN_AFTER_MS act that long after the window is up, and never before a running
-//                               update download has ended
+//   PONDMERE_TEST_MAIN_AFTER_MS act no earlier than that long after the window is up
 //   PONDMERE_TEST_MAIN_REPORT   file that receives what the window shows once it is up
 //   PONDMERE_TEST_MAIN_SHOT     PNG file of the window once it is up
 //   PONDMERE_TEST_UPDATE_REPORT file that receives each text of the update window, one a line

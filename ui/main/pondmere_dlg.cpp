@@ -110,7 +110,11 @@ int CPondmereDlg::DoModal()
     if (OnInitDialog() == InitResult::EndProcess)
         endProcess(0);
     attachMainAutomation(*this);
-    return exec();
+    const int result = exec();
+    // a download still running ends with the process, not inside the teardown of its library
+    if (downloadRunning_)
+        endProcess(0);
+    return result;
 }
 
 CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
