@@ -36,7 +36,7 @@ constexpr COLORREF kCellFrame = RGB(150, 150, 150);
 constexpr COLORREF kRedText = RGB(255, 0, 0);
 constexpr COLORREF kBlackText = 0;
 
-// where the spec'd controls sit; the left column holds the pickers, the class box and the buttons
+// where the page's controls sit; the left column holds the pickers, the class box and the buttons
 constexpr int kListLeft = 180;
 constexpr int kListTop = 44;
 constexpr int kRightMargin = 5;
