@@ -136,8 +136,9 @@ private slots:
         QCOMPARE(dir.readFile(kUpdate + "/1.0.0.0-1.0.0.1/readme.txt"), QByteArray("readme of 1.0.0.1"));
         QCOMPARE(dir.readFile("readme.txt"), QByteArray("installed readme"));
 
-        // second run: start-up hands over to the updater, which restarts the client
-        QCOMPARE(dir.run("Pondmere"), 0);
+        // second run: start-up hands over to the updater, which restarts the client; the updater
+        // may stop this run before it has ended by itself, so its exit code says nothing
+        dir.run("Pondmere");
         waitForRestart(dir, "1.0.0.1");
         checkInstalled(dir, "1.0.0.1");
         QCOMPARE(reportValues(dir, "version"), (QStringList{"1.0.0.0", "1.0.0.1"}));
@@ -153,7 +154,7 @@ private slots:
         // the main window of the first run never opened
         QVERIFY(reportValues(dir, "version").isEmpty());
         const QStringList shown = QString::fromUtf8(dir.readFile("update-report")).split('\n', Qt::SkipEmptyParts);
-        QVERIFY(shown.size() >= 3);
+        QVERIFY2(shown.size() >= 3, qPrintable(shown.join(" | ")));
         QCOMPARE(shown.first(), texts::kConnecting);
         QCOMPARE(shown.last(), texts::kReady);
         for (const QString& text : shown.mid(1, shown.size() - 2))
