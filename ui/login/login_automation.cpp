@@ -57,6 +57,10 @@ void attachLoginAutomation(CLoginDlg& d)
         // after the attempt: a failure leaves the window open with the button enabled again
         auto* watch = new QTimer(&d);
         QObject::connect(watch, &QTimer::timeout, &d, [&d, button, watch, reportPath] {
+            if (!d.isVisible() || d.result() == QDialog::Accepted) {  // signed in: nothing to report
+                watch->stop();
+                return;
+            }
             if (d.loginRunning() || !button->isEnabled())
                 return;
             watch->stop();
