@@ -33,11 +33,17 @@ void checkEntryPath(const QString& dir)
 
 void checkUnpack(const QByteArray& bytes)
 {
-    static QTemporaryDir sandbox;
+    // in memory where there is a tmpfs: on disk every run pays for a truncate and a directory
+    static QTemporaryDir sandbox(QDir(QStringLiteral("/dev/shm")).exists()
+                                     ? QStringLiteral("/dev/shm/fuzz_update_package-XXXXXX")
+                                     : QDir::tempPath() + QStringLiteral("/fuzz_update_package-XXXXXX"));
     const QString package = sandbox.filePath(QStringLiteral("package.zip"));
     const QString update = sandbox.filePath(QStringLiteral("update"));
-    QDir(update).removeRecursively();
-    QDir().mkpath(update);
+    QDir updateDir(update);
+    if (!updateDir.exists() || !updateDir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        updateDir.removeRecursively();
+        QDir().mkpath(update);
+    }
     QFile out(package);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
         fail("cannot write", package);

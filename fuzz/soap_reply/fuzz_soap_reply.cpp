@@ -1,0 +1,119 @@
+// Feeds any bytes to the reading of a web-service reply as the client does: collected through the
+// reply sink, then read as the reply of a method, with and without inline markup allowed. A reply
+// read as a value must come back the same when the value is sent in a fresh envelope, and the
+// tokenizer must move forward on every token.
+//
+// First byte: bit 0 markup allowed, bit 1 which method, bit 2 through libcurl and the sink
+// (bits 3-4 pick its limit). The rest is the reply body.
+
+#include "http/reply_sink.h"
+#include "http/soap_envelope.h"
+#include "http/xml_scanner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace http_detail;
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const QString& detail = {})
+{
+    std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
+    std::abort();
+}
+
+QByteArray envelope(const QString& method, const QString& content)
+{
+    return ("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><"
+            + method + "Response xmlns=\"http://tempuri.org/\"><" + method + "Result>" + content + "</" + method
+            + "Result></" + method + "Response></soap:Body></soap:Envelope>")
+        .toUtf8();
+}
+
+// The body as the sink collects it from a transfer (a file here, read in small pieces).
+void checkSink(const QByteArray& body, int limitChoice)
+{
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_soap_reply-XXXXXX")
+                                                                      : QDir::tempPath() + QStringLiteral("/fuzz_soap_reply-XXXXXX"));
+    static const QString path = dir.filePath(QStringLiteral("reply"));
+    static const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
+    static CURL* easy = curl_easy_init();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body) != body.size())
+        fail("cannot write", path);
+    file.close();
+
+    const qint64 limits[] = {body.size(), qMax<qint64>(0, body.size() - 1), 1024, 1 << 20};
+    ReplySink sink;
+    sink.limit = limits[limitChoice];
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1024L);
+    sink.attach(easy);
+    const CURLcode code = curl_easy_perform(easy);
+    const bool tooLarge = body.size() > sink.limit;
+    if (tooLarge != (sink.overflow || code == CURLE_FILESIZE_EXCEEDED))
+        fail("sink limit", QStringLiteral("%1 bytes, limit %2, code %3").arg(body.size()).arg(sink.limit).arg(code));
+    if (!tooLarge && (code != CURLE_OK || sink.data != body))
+        fail("sink lost bytes", QStringLiteral("code %1, %2 of %3 bytes").arg(code).arg(sink.data.size()).arg(body.size()));
+    if (tooLarge && !body.startsWith(sink.data))
+        fail("sink kept bytes not sent");
+}
+
+void checkScanner(const QByteArray& body)
+{
+    const QString text = QString::fromUtf8(body);
+    XmlScanner scanner(text);
+    QString decoded, escaped, again;
+    for (;;) {
+        const qsizetype before = scanner.tokenEnd();
+        const XmlScanner::Token token = scanner.next();
+        if (token == XmlScanner::End || token == XmlScanner::Error)
+            break;
+        if (scanner.tokenBegin() < before || scanner.tokenEnd() <= scanner.tokenBegin() || scanner.tokenEnd() > text.size())
+            fail("scanner did not move forward", QString::number(scanner.tokenBegin()));
+        if (token == XmlScanner::Text && decodeXmlText(scanner.content(), decoded)) {
+            if (escapeXmlText(decoded, escaped) && (!decodeXmlText(escaped, again) || again != decoded))
+                fail("escaped text does not decode to itself", decoded);
+        }
+    }
+}
+
+void checkReply(const QByteArray& body, const QString& method, bool xmlReply)
+{
+    const SoapReply reply = readSoapReply(body, method, xmlReply);
+    if (reply.ok != reply.reason.isEmpty() || (reply.fault && reply.ok))
+        fail("reply neither read nor refused with a reason", reply.reason);
+    if (reply.reason.size() > 1100)
+        fail("reason not clipped", QString::number(reply.reason.size()));
+    if (!reply.ok)
+        return;
+    QString escaped;
+    if (!escapeXmlText(reply.result, escaped))
+        return;  // the reader is lenient about raw characters XML does not allow
+    const SoapReply again = readSoapReply(envelope(method, escaped), method, false);
+    if (!again.ok || again.result != reply.result)
+        fail("result does not survive a fresh envelope", reply.result + QStringLiteral(" -> ") + again.reason + again.result);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t flags = data[0];
+    const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    if (flags & 4)
+        checkSink(body, (flags >> 3) & 3);
+    checkScanner(body);
+    checkReply(body, flags & 2 ? QStringLiteral("NewMasterLogin") : QStringLiteral("Get"), flags & 1);
+    return 0;
+}
