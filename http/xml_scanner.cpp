@@ -100,11 +100,27 @@ XmlScanner::Token XmlScanner::next()
 {
     if (!error_.isEmpty())
         return Error;
-    begin_ = pos_;
     name_ = {};
     content_ = {};
-    if (pos_ >= doc_.size())
-        return End;
+    // comments and processing instructions are passed over here, not by calling again: a reply
+    // made of many of them would otherwise run out of stack
+    for (;;) {
+        begin_ = pos_;
+        if (pos_ >= doc_.size())
+            return End;
+        const QStringView rest = doc_.mid(pos_);
+        if (rest.startsWith(u"<!--")) {
+            pos_ += 4;
+            if (!skipPast(u"-->"))
+                return fail(QStringLiteral("注释没有结束"));
+        } else if (rest.startsWith(u"<?")) {
+            pos_ += 2;
+            if (!skipPast(u"?>"))
+                return fail(QStringLiteral("处理指令没有结束"));
+        } else {
+            break;
+        }
+    }
     if (doc_[pos_] != u'<') {
         const qsizetype lt = doc_.indexOf(u'<', pos_);
         const qsizetype end = lt < 0 ? doc_.size() : lt;
@@ -113,14 +129,6 @@ XmlScanner::Token XmlScanner::next()
         return Text;
     }
     const QStringView rest = doc_.mid(pos_);
-    if (rest.startsWith(u"<!--")) {
-        pos_ += 4;
-        return skipPast(u"-->") ? next() : fail(QStringLiteral("注释没有结束"));
-    }
-    if (rest.startsWith(u"<?")) {
-        pos_ += 2;
-        return skipPast(u"?>") ? next() : fail(QStringLiteral("处理指令没有结束"));
-    }
     if (rest.startsWith(u"<![CDATA[")) {
         pos_ += 9;
         const qsizetype close = doc_.indexOf(u"]]>", pos_);

@@ -87,6 +87,9 @@ private slots:
         QTest::newRow("comment and declaration") << QByteArray("<?xml version=\"1.0\"?><!-- c --><Envelope><Body><R>"
                                                                "<GetResult>v<!-- c -->w</GetResult></R></Body></Envelope>")
                                                  << false << "vw";
+        QTest::newRow("a great many comments and declarations")
+            << QByteArray("<!---->").repeated(200000) + result("v" + QByteArray("<?p?>").repeated(200000) + "w")
+            << false << "vw";
     }
     void replyValues()
     {
