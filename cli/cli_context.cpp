@@ -4,10 +4,24 @@
 #include "app/shared_state.h"
 #include "db/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTextStream>
 
 namespace cli {
+
+void addProgramDirectoryOption(QCommandLineParser& options)
+{
+    options.addOption({QStringLiteral("dir"), QStringLiteral("Program directory (default: beside this program)."),
+                       QStringLiteral("path"), QCoreApplication::applicationDirPath()});
+}
+
+int fail(int code, const QString& text)
+{
+    QTextStream(stderr) << text << Qt::endl;
+    return code;
+}
 
 bool prepareProgramDirectory(const QString& directory, QString& error)
 {

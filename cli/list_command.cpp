@@ -6,7 +6,6 @@
 #include "core/messaging/message_time.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,8 +44,7 @@ int runList(const QStringList& arguments)
 {
     QCommandLineParser options;
     options.addPositionalArgument(QStringLiteral("box"), QStringLiteral("inbox or outbox"));
-    options.addOption({QStringLiteral("dir"), QStringLiteral("Program directory (default: beside this program)."),
-                       QStringLiteral("path"), QCoreApplication::applicationDirPath()});
+    addProgramDirectoryOption(options);
     options.addOption({QStringLiteral("page"), QStringLiteral("Page, 1 first (clamped)."), QStringLiteral("n"), "1"});
     options.addOption({QStringLiteral("search"), QStringLiteral("Part of the sender's (inbox) or a receiver's (outbox) name."),
                        QStringLiteral("text")});

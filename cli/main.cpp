@@ -5,6 +5,7 @@
 #include "cli/send_command.h"
 #include "cli/stats_command.h"
 #include "cli/sync_command.h"
+#include "cli/update_check_command.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -26,7 +27,11 @@ const char kUsage[] =
     "        upload the attachments, then send to the children and the teachers\n"
     "  stats [--dir PATH] [--class NAME|ID] [--from DATE] [--to DATE] [--teachers] [--xls FILE|--csv FILE]\n"
     "        usage statistics of the garden or a class as a spreadsheet or CSV (standard output by default)\n"
-    "exit codes: 0 done, 1 refused or failed, 2 usage, 3 local files\n";
+    "  update-check [--dir PATH] [--user NAME] [--password TEXT] [--remember|--forget] [--apply] [--json]\n"
+    "        sign in, compare the announced version with main.ini's and, when it is newer, download,\n"
+    "        check and unpack the update for the next start; --apply then starts the updater\n"
+    "exit codes: 0 done (also: up to date, update unpacked or waiting), 1 refused or failed (sign-in,\n"
+    "  download, missing or refused package), 2 usage, 3 local files (also: the updater did not start)\n";
 
 }  // namespace
 
@@ -52,6 +57,8 @@ int main(int argc, char* argv[])
         code = cli::runSend(arguments);
     else if (command == QLatin1String("stats"))
         code = cli::runStats(arguments);
+    else if (command == QLatin1String("update-check"))
+        code = cli::runUpdateCheck(arguments);
     else
         QTextStream(stderr) << "unknown command: " << command << '\n' << kUsage;
     curl_global_cleanup();

@@ -8,7 +8,6 @@
 #include "http/socket_webservice.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QTextStream>
 
 namespace cli {
@@ -82,8 +81,7 @@ bool uploadAll(const app::SharedState& s, const QStringList& files, QStringList&
 int runSend(const QStringList& arguments)
 {
     QCommandLineParser options;
-    options.addOption({QStringLiteral("dir"), QStringLiteral("Program directory (default: beside this program)."),
-                       QStringLiteral("path"), QCoreApplication::applicationDirPath()});
+    addProgramDirectoryOption(options);
     options.addOption({QStringLiteral("text"), QStringLiteral("The message."), QStringLiteral("text")});
     options.addOption({QStringLiteral("child"), QStringLiteral("A child, by id or name (repeatable)."), QStringLiteral("who")});
     options.addOption({QStringLiteral("teacher"), QStringLiteral("A teacher, by id or name (repeatable)."),

@@ -8,19 +8,12 @@
 #include "core/stats/usage_snapshot.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
 
 namespace cli {
 namespace {
-
-int fail(int code, const QString& text)
-{
-    QTextStream(stderr) << text << Qt::endl;
-    return code;
-}
 
 // The list entry of the class named by its name or ClassId: -1 for the garden, -2 unknown.
 int classIndexOf(const QList<ClassInfo>& classes, const QString& which)
@@ -46,8 +39,7 @@ std::optional<QDate> dateOption(const QCommandLineParser& options, const QString
 int runStats(const QStringList& arguments)
 {
     QCommandLineParser options;
-    options.addOption({QStringLiteral("dir"), QStringLiteral("Program directory (default: beside this program)."),
-                       QStringLiteral("path"), QCoreApplication::applicationDirPath()});
+    addProgramDirectoryOption(options);
     options.addOption({QStringLiteral("class"), QStringLiteral("A class (name or id) instead of the whole garden."),
                        QStringLiteral("class")});
     options.addOption({QStringLiteral("from"), QStringLiteral("First day, YYYY-MM-DD (default: 30 days ago)."),

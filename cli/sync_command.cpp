@@ -7,7 +7,6 @@
 #include "http/socket_webservice.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QTextStream>
 #include <mutex>
 
@@ -16,8 +15,7 @@ namespace cli {
 int runSync(const QStringList& arguments)
 {
     QCommandLineParser options;
-    options.addOption({QStringLiteral("dir"), QStringLiteral("Program directory (default: beside this program)."),
-                       QStringLiteral("path"), QCoreApplication::applicationDirPath()});
+    addProgramDirectoryOption(options);
     options.addOption({QStringLiteral("outbox"), QStringLiteral("Fetch the outbox's window (30 days).")});
     QTextStream err(stderr);
     if (!options.parse(arguments) || !options.positionalArguments().isEmpty()) {

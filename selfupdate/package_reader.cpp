@@ -86,6 +86,7 @@ UnpackResult unpackPackage(const QString& packageFile, const QString& updateFold
             QFile out(target.path);
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 continue;
+            result.files << target.path;
             // a file cut short would be installed as if whole
             if (out.write(bytes) != bytes.size() || !out.flush())
                 return refuse(QStringLiteral("cannot write %1").arg(target.path));

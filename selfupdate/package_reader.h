@@ -2,6 +2,7 @@
 // Unpacks an update package: an SQLite file whose table `updatecontent` holds one zlib-compressed
 // file per row (`dir`, `unpresize`, `content`).
 #include <QString>
+#include <QStringList>
 
 namespace selfupdate {
 
@@ -13,6 +14,7 @@ struct UnpackLimits {
 struct UnpackResult {
     bool ok = false;
     int filesWritten = 0;
+    QStringList files;  // every file written, also when the package was refused
     QString error;  // why the package was refused; empty on success
 };
 

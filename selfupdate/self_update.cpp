@@ -12,8 +12,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace selfupdate {
+
+namespace {
+
+// Removes the files and then the folders that are left empty, up to the update folder.
+void removeUnpacked(const QStringList& files, const QString& updateFolder)
+{
+    const QString root = QDir::cleanPath(updateFolder);
+    for (const QString& file : files) {
+        QFile::remove(file);
+        QString folder = QFileInfo(file).absolutePath();
+        while (folder.startsWith(root + QLatin1Char('/')) && QDir().rmdir(folder))
+            folder = QFileInfo(folder).absolutePath();
+    }
+}
+
+}  // namespace
 
 UpdateSettings UpdateSettings::fromState(const app::SharedState& state)
 {
@@ -55,10 +72,8 @@ QString SelfUpdate::packageFile() const
                                     + QLatin1String(".zip"));
 }
 
-bool SelfUpdate::startDownload(platform::WindowHandle window) const
+DownloadRequest SelfUpdate::downloadRequest() const
 {
-    if (check() == UpdateKind::None)
-        return false;
     DownloadRequest request;
     request.url = packageUrl();
     request.packageFile = packageFile();
@@ -68,7 +83,14 @@ bool SelfUpdate::startDownload(platform::WindowHandle window) const
     request.proxyPort = platform::profileInt(settings_.proxyPort);
     request.proxyUser = settings_.proxyUser;
     request.proxyPassword = settings_.proxyPassword;
-    selfupdate::startDownload(window, request);
+    return request;
+}
+
+bool SelfUpdate::startDownload(platform::WindowHandle window) const
+{
+    if (check() == UpdateKind::None)
+        return false;
+    selfupdate::startDownload(window, downloadRequest());
     return true;
 }
 
@@ -85,6 +107,8 @@ UnpackResult SelfUpdate::installPackage(const UnpackLimits& limits)
         // the next check downloads it again
         QFile::remove(package);
         QFile::remove(signature);
+        // a later package for the same versions must not be installed together with these
+        removeUnpacked(result.files, updateFolder());
         return result;
     }
     app::writeLoginValue(settings_.programDirectory, QStringLiteral("server_version"), serverVersion_);
@@ -116,8 +140,10 @@ DownloadOutcome SelfUpdate::handleDownloadMessage(platform::WPARAM wParam, platf
     }
     switch (job->result) {
     case HTTPGET_DONE:
-        if (!installPackage().ok)
+        if (const UnpackResult installed = installPackage(); !installed.ok) {
+            outcome.failure = installed.error;
             return show(DownloadEvent::UnpackFailed, texts::kUnpackFailed);
+        }
         outcome.handOver = dialogOpen;
         return show(DownloadEvent::Unpacked, texts::kReady);
     case HTTPGET_FAILED:

@@ -9,6 +9,7 @@
 //     show outcome.statusText in the open dialog, outcome.messageBoxText in a box,
 //     and when outcome.handOver: update.handOver(), then end the process with exit code 0.
 #include "platform/messages.h"
+#include "selfupdate/download_worker.h"
 #include "selfupdate/package_reader.h"
 #include "selfupdate/version.h"
 
@@ -41,6 +42,7 @@ struct DownloadOutcome {
     QString messageBoxText;  // shown over the main window (OK only) when set
     QString messageBoxCaption;
     bool handOver = false;  // start the updater and end the process with exit code 0
+    QString failure;        // why a downloaded package was refused (UnpackFailed)
 };
 
 namespace texts {
@@ -71,6 +73,8 @@ public:
     QString packageFile() const;
     QString updateFolder() const;
 
+    // What the download worker fetches: the package, and its signature when a key is set.
+    DownloadRequest downloadRequest() const;
     // Starts the download worker, which reports to window. False when check() finds nothing to do.
     bool startDownload(platform::WindowHandle window) const;
 
@@ -79,7 +83,8 @@ public:
     DownloadOutcome handleDownloadMessage(platform::WPARAM wParam, platform::LPARAM lParam, bool dialogOpen);
 
     // Checks the signature (when a key is set) and unpacks; on success writes server_version and
-    // can_update=1, on failure deletes the package (and its signature) and leaves main.ini alone.
+    // can_update=1, on failure deletes the package (and its signature) and whatever it had
+    // unpacked, and leaves main.ini alone.
     UnpackResult installPackage(const UnpackLimits& limits = {});
 
     // Starts the updater from the program directory; the caller then ends the process.

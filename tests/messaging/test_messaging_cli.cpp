@@ -1,21 +1,13 @@
 // pondmere-cli sync, list and send against the demo service, in a fresh program directory.
+#include "cli_runner.h"
 #include "demo_service.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
-}  // namespace
 
 class MessagingCliTest : public QObject {
     Q_OBJECT
@@ -23,23 +15,11 @@ class MessagingCliTest : public QObject {
     DemoService service_;
     QTemporaryDir dir_;
 
-    Run cli(QStringList args)
-    {
-        args << QStringLiteral("--dir") << dir_.path();
-        QProcess p;
-        p.start(qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/pondmere-cli"), args);
-        Run r;
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-            return r;
-        r.exit = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    CliRun cli(const QStringList& args) { return runCli(dir_.path(), args); }
 
     QJsonObject listJson(const QStringList& args)
     {
-        const Run r = cli(QStringList{"list"} + args + QStringList{"--json"});
+        const CliRun r = cli(QStringList{"list"} + args + QStringList{"--json"});
         if (r.exit != 0)
             qWarning() << r.err;
         return QJsonDocument::fromJson(r.out.toUtf8()).object();
@@ -59,7 +39,7 @@ private slots:
 
     void beforeSigningIn()
     {
-        const Run r = cli({"sync"});
+        const CliRun r = cli({"sync"});
         QCOMPARE(r.exit, 3);
         QVERIFY(r.err.contains("pondmere-cli login"));
         QCOMPARE(cli({"list", "sideways"}).exit, 2);
@@ -68,14 +48,14 @@ private slots:
 
     void syncThenList()
     {
-        const Run login = cli({"login", "--user", "qinghe", "--password", "qh123456", "--forget"});
+        const CliRun login = cli({"login", "--user", "qinghe", "--password", "qh123456", "--forget"});
         QVERIFY2(login.exit == 0, qPrintable(login.err));
 
-        const Run sync = cli({"sync"});
+        const CliRun sync = cli({"sync"});
         QVERIFY2(sync.exit == 0, qPrintable(sync.err));
         QVERIFY(sync.err.contains("分析信息完毕..."));
         QVERIFY(sync.out.contains("新增"));
-        const Run again = cli({"sync"});
+        const CliRun again = cli({"sync"});
         QVERIFY(again.out.contains("新增 0 条消息"));
 
         const QJsonObject inbox = listJson({"inbox"});
@@ -87,7 +67,7 @@ private slots:
         QCOMPARE(rows.size(), qMin(count, 25));
 
         // the same page as tab-separated lines, newest first
-        const Run tsv = cli({"list", "inbox"});
+        const CliRun tsv = cli({"list", "inbox"});
         QCOMPARE(tsv.exit, 0);
         const QStringList lines = tsv.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), rows.size());
@@ -113,13 +93,13 @@ private slots:
         const QJsonObject before = listJson({"outbox"});
 
         // refused before anything goes out
-        const Run tooLong = cli({"send", "--text", QString(120, QChar(u'园')), "--sms", "--teacher", "nobody"});
+        const CliRun tooLong = cli({"send", "--text", QString(120, QChar(u'园')), "--sms", "--teacher", "nobody"});
         QCOMPARE(tooLong.exit, 2);
         QVERIFY(tooLong.err.contains("找不到老师"));
 
         const QJsonArray rows = before["rows"].toArray();
-        const Run sent = cli({"send", "--text", "明天春游 'bring water'", "--attach", note.fileName(), "--child",
-                              "100001", "--child", "100002"});
+        const CliRun sent = cli({"send", "--text", "明天春游 'bring water'", "--attach", note.fileName(), "--child",
+                                 "100001", "--child", "100002"});
         QVERIFY2(sent.exit == 0, qPrintable(sent.err + sent.out));
         QVERIFY(sent.err.contains("发送学生消息成功"));
         QVERIFY(!sent.err.contains("老师"));

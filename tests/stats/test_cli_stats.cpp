@@ -1,21 +1,16 @@
 // pondmere-cli stats against the demo service, in a fresh program directory: the garden and a
 // class as CSV and as a spreadsheet, and what it refuses.
+#include "cli_runner.h"
 #include "demo_service.h"
 #include "tests/xls/workbook_checker.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
 
 // The CSV text as rows of cells (the companion's cells hold no commas or quotes).
 QList<QStringList> csvRows(QString text)
@@ -42,19 +37,7 @@ class CliStatsTest : public QObject {
     QTemporaryDir dir_;
     QString secondClass_;
 
-    Run cli(QStringList args)
-    {
-        args << QStringLiteral("--dir") << dir_.path();
-        QProcess p;
-        p.start(qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/pondmere-cli"), args);
-        Run r;
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-            return r;
-        r.exit = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    CliRun cli(const QStringList& args) { return runCli(dir_.path(), args); }
 
 private slots:
     void initTestCase()
@@ -70,16 +53,16 @@ private slots:
 
     void beforeSigningIn()
     {
-        const Run r = cli({"stats"});
+        const CliRun r = cli({"stats"});
         QCOMPARE(r.exit, 3);
         QVERIFY(r.err.contains("pondmere-cli login"));
     }
 
     void gardenAsCsv()
     {
-        const Run login = cli({"login", "--user", "qinghe", "--password", "qh123456", "--forget"});
+        const CliRun login = cli({"login", "--user", "qinghe", "--password", "qh123456", "--forget"});
         QVERIFY2(login.exit == 0, qPrintable(login.err));
-        const Run r = cli({"stats"});
+        const CliRun r = cli({"stats"});
         QVERIFY2(r.exit == 0, qPrintable(r.err));
         QVERIFY(r.err.contains("分析信息完毕..."));
         const QList<QStringList> rows = csvRows(r.out);
@@ -99,7 +82,7 @@ private slots:
     void classAsSpreadsheet()
     {
         QVERIFY(!secondClass_.isEmpty());
-        const Run csv = cli({"stats", "--class", secondClass_, "--teachers"});
+        const CliRun csv = cli({"stats", "--class", secondClass_, "--teachers"});
         QVERIFY2(csv.exit == 0, qPrintable(csv.err));
         const QList<QStringList> rows = csvRows(csv.out);
         QCOMPARE(rows[0], (QStringList{"孩子名称", "孩子学号", "得花数", "照片", "视频", "消息", "成长档案"}));
@@ -107,7 +90,7 @@ private slots:
         QCOMPARE(rows.size(), 1 + 1 + 5);
 
         const QString path = dir_.filePath(secondClass_ + ".xls");
-        const Run xls = cli({"stats", "--class", secondClass_, "--teachers", "--xls", path});
+        const CliRun xls = cli({"stats", "--class", secondClass_, "--teachers", "--xls", path});
         QVERIFY2(xls.exit == 0, qPrintable(xls.err));
         const QJsonArray cells = at(checkWorkbook(path), "xlrd/sheets/0/cells").toArray();
         QCOMPARE(cells.size(), rows.size());
@@ -136,7 +119,7 @@ private slots:
     void serviceFailure()
     {
         QVERIFY(service_.setFault("GetNMTPecrentByGid", "http500"));
-        const Run r = cli({"stats"});
+        const CliRun r = cli({"stats"});
         QCOMPARE(r.exit, 1);
         QVERIFY(r.err.contains("向服务器获取信息失败..."));
         QVERIFY(r.out.isEmpty());

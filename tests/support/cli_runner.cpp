@@ -1,0 +1,21 @@
+#include "cli_runner.h"
+
+#include <QProcess>
+
+CliRun runCli(const QString& programDir, QStringList arguments, int timeoutMs)
+{
+    arguments << QStringLiteral("--dir") << programDir;
+    QProcess process;
+    process.start(qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/pondmere-cli"), arguments);
+    const bool ended = process.waitForFinished(timeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    CliRun run;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    if (ended && process.exitStatus() == QProcess::NormalExit)
+        run.exit = process.exitCode();
+    return run;
+}

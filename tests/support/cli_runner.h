@@ -1,0 +1,14 @@
+#pragma once
+// Runs the built command-line companion (pondmere-cli from $PONDMERE_BIN) on a program directory
+// and keeps what it wrote.
+#include <QString>
+#include <QStringList>
+
+struct CliRun {
+    int exit = -1;  // -1: did not end in time, or crashed
+    QString out;
+    QString err;
+};
+
+// Appends "--dir programDir" to the arguments.
+CliRun runCli(const QString& programDir, QStringList arguments, int timeoutMs = 60000);
