@@ -131,7 +131,7 @@ bool downloadAndUnpack(selfupdate::SelfUpdate& update, Report& report)
         return false;
     case DownloadEvent::UnpackFailed:
         report.result = QStringLiteral("refused");
-        report.message = outcome.statusText + outcome.failure;
+        report.message = outcome.statusText + QLatin1Char(' ') + outcome.failure;
         return false;
     case DownloadEvent::Paused:
         report.result = QStringLiteral("paused");
