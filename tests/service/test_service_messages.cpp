@@ -193,6 +193,31 @@ private slots:
         QVERIFY(toTeacher.toInt() > id);
     }
 
+    void teachersRequestOfTheSameSendJoinsTheChildrensMessage()
+    {
+        const auto [childId, childName] = children_[3];
+        const auto [teacherId, teacherName] = teachers_[1];
+        const QString text = QStringLiteral("全园通知：周五停水");
+        const int id = send(request("1", QStringLiteral("%1,2001|").arg(childId), text)).toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(send(request("2", QStringLiteral("%1,0|").arg(teacherId), text)).toInt(), id);
+
+        int rows = 0;
+        for (const Row& row : list(kPrincipalId, dayBound(-1), dayBound(1))) {
+            if (row["MsgInfo"] != text)
+                continue;
+            ++rows;
+            QCOMPARE(row["RvId"], QStringLiteral("%1,%2").arg(childId).arg(teacherId));
+            QCOMPARE(row["RvName"], childName + u';' + teacherName);
+        }
+        QCOMPARE(rows, 1);
+
+        // another text, or a second teachers' request, is a message of its own
+        const int other = send(request("2", QStringLiteral("%1,0|").arg(teacherId), text)).toInt();
+        QVERIFY(other > id);
+        QVERIFY(send(request("2", QStringLiteral("%1,0|").arg(teacherId), QStringLiteral("另一条"))).toInt() > other);
+    }
+
     void badDocumentsAreRefused_data()
     {
         QTest::addColumn<QString>("xml");
