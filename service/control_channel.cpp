@@ -1,5 +1,6 @@
 #include "service/control_channel.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -26,13 +27,26 @@ QString runCommand(const QString& line, FaultInjector& faults, const std::functi
         const std::optional<FaultMode> mode = parseFaultMode(words[2]);
         if (!mode)
             return QStringLiteral("error: unknown mode ") + words[2];
-        FaultPlan plan{*mode, 0, -1};
+        FaultPlan plan{*mode, 0, -1, {}};
         bool ok = true;
         if (words.size() >= 4)
             plan.delayMs = words[3].toInt(&ok);
         if (ok && words.size() == 5)
             plan.times = words[4].toInt(&ok);
         if (!ok || plan.delayMs < 0 || plan.times == 0 || plan.times < -1)
+            return QStringLiteral("error: bad number");
+        faults.set(words[1], plan);
+        return QStringLiteral("ok");
+    }
+    if (words[0] == u"answer" && (words.size() == 3 || words.size() == 4)) {
+        QFile file(words[2]);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("error: cannot read ") + words[2];
+        FaultPlan plan{FaultMode::Answer, 0, -1, QString::fromUtf8(file.readAll())};
+        bool ok = true;
+        if (words.size() == 4)
+            plan.times = words[3].toInt(&ok);
+        if (!ok || plan.times == 0 || plan.times < -1)
             return QStringLiteral("error: bad number");
         faults.set(words[1], plan);
         return QStringLiteral("ok");

@@ -20,12 +20,14 @@ enum class FaultMode {
     Fault200,  // a SOAP fault with status 200
     Huge,      // an endless reply
     Chunked,   // the normal reply, sent with chunked encoding
+    Answer,    // the method's result replaced by a given text (any reply a service could send)
 };
 
 struct FaultPlan {
     FaultMode mode = FaultMode::None;
     int delayMs = 0;
     int times = -1;  // how many requests it applies to; -1 for all
+    QString answer;  // FaultMode::Answer: the result text
 };
 
 std::optional<FaultMode> parseFaultMode(const QString& name);

@@ -13,7 +13,7 @@ bool applyFaultOptions(const QStringList& values, FaultInjector& faults, QString
             *error = QStringLiteral("invalid --fault %1 (key:mode[:delayMs])").arg(value);
             return false;
         }
-        faults.set(parts[0], FaultPlan{*mode, delay, -1});
+        faults.set(parts[0], FaultPlan{*mode, delay, -1, {}});
     }
     return true;
 }

@@ -161,6 +161,10 @@ void SoapFrontEnd::handle(const QString& path, const httplib::Request& request, 
         reply.body = replyEnvelope(name, MethodResult::Value(QStringLiteral("@@")));
         reply.body.replace(reply.body.find("@@"), 2, "\xC3\x28");
         break;
+    case FaultMode::Answer:
+        reply.status = 200;
+        reply.body = replyEnvelope(name, MethodResult::Value(plan->answer));
+        break;
     default:
         reply.body = replyEnvelope(name, result);
     }

@@ -103,10 +103,7 @@ class TestMainWindowE2E : public QObject {
 private slots:
     void initTestCase()
     {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");  // no credential store in these runs
-        qputenv("PONDMERE_TEST_LOGIN", "submit");
-        qputenv("PONDMERE_TEST_LOGIN_USER", "qinghe");
-        qputenv("PONDMERE_TEST_LOGIN_PASSWORD", "qh123456");
+        SignInAsSamplePrincipal();
     }
 
     void init()

@@ -35,14 +35,19 @@ bool MessagingDir::store(const QList<ReplyRow>& rows, int gardenId)
     return messaging::StoreMessageReply(path(), gardenId, doc).ok;
 }
 
-QStringList MessagingDir::column(const QString& sql, const QVariantList& values) const
+QStringList QueryColumn(const QString& programDirectory, const QString& sql, const QVariantList& values)
 {
     CDbConnection c;
-    c.open(ConfigPath(path()));
+    c.open(ConfigPath(programDirectory));
     QStringList out;
     for (CDbQuery q = c.runQuery(sql, values); !q.atEnd(); q.advance())
         out << q.textColumn(QStringLiteral("v"));
     return out;
+}
+
+QStringList MessagingDir::column(const QString& sql, const QVariantList& values) const
+{
+    return QueryColumn(path(), sql, values);
 }
 
 QString MessagingDir::value(const QString& sql, const QVariantList& values) const

@@ -24,6 +24,9 @@ struct ReplyRow {
 // "<REGION><row>…</row>…</REGION>" with every text escaped.
 QString MessageReply(const QList<ReplyRow>& rows);
 
+// The column named v of every row of a query on the local database of a program directory.
+QStringList QueryColumn(const QString& programDirectory, const QString& sql, const QVariantList& values = {});
+
 class MessagingDir {
 public:
     MessagingDir();

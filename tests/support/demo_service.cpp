@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 namespace {
 constexpr int kStartMs = 10000;
@@ -64,6 +65,18 @@ bool DemoService::command(const QString& line)
 bool DemoService::setFault(const QString& key, const QString& mode, int delayMs, int times)
 {
     return command(QStringLiteral("fault %1 %2 %3 %4").arg(key, mode).arg(delayMs).arg(times));
+}
+
+bool DemoService::setAnswer(const QString& method, const QString& result, int times)
+{
+    if (!answers_.isValid())
+        return false;
+    const QString path = answers_.filePath(QStringLiteral("answer-%1").arg(++answerCount_));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(result.toUtf8()) < 0)
+        return false;
+    file.close();
+    return command(QStringLiteral("answer %1 %2 %3").arg(method, path).arg(times));
 }
 
 bool DemoService::clearFaults()

@@ -21,6 +21,8 @@ public:
     // it (delay, reset, cut, http500, badxml, notsoap, notutf8, fault, fault200, huge, chunked).
     // times -1: every request.
     bool setFault(const QString& key, const QString& mode, int delayMs = 0, int times = -1);
+    // The method answers with this result text (instead of its own) for `times` requests.
+    bool setAnswer(const QString& method, const QString& result, int times = -1);
     bool clearFaults();
 
     quint16 port() const { return port_; }
@@ -39,5 +41,7 @@ private:
     std::unique_ptr<QTemporaryDir> ownData_;
     QString dataDir_;
     QString error_;
+    QTemporaryDir answers_;
+    int answerCount_ = 0;
     quint16 port_ = 0;
 };

@@ -71,3 +71,11 @@ QStringList ProgramDir::messages() const
 {
     return QString::fromUtf8(readFile(QStringLiteral("messages.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+void SignInAsSamplePrincipal()
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("PONDMERE_TEST_LOGIN", "submit");
+    qputenv("PONDMERE_TEST_LOGIN_USER", "qinghe");
+    qputenv("PONDMERE_TEST_LOGIN_PASSWORD", "qh123456");
+}

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// Real clients started from now on sign themselves in through their test hook as the demo
+// service's sample principal, with no credential store to remember anything in.
+void SignInAsSamplePrincipal();
+
 class ProgramDir {
 public:
     ProgramDir();

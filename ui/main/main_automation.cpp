@@ -1,6 +1,7 @@
 #include "ui/main/main_automation.h"
 
 #include "app/shared_state.h"
+#include "platform/automation_hold.h"
 #include "selfupdate/self_update.h"
 #include "ui/controls/skin_button.h"
 #include "ui/main/my_status_bar.h"
@@ -75,6 +76,20 @@ void act(CPondmereDlg& d, const QString& mode)
         d.Shutdown();
 }
 
+// Once no other test hook holds the program and, unless closing, no update download runs.
+void actWhenReady(CPondmereDlg& d, const QString& mode)
+{
+    if (platform::automationHeld()) {
+        QTimer::singleShot(100, &d, [&d, mode] { actWhenReady(d, mode); });
+        return;
+    }
+    if (mode == QLatin1String("close") || !d.downloadRunning()) {
+        act(d, mode);
+        return;
+    }
+    QObject::connect(&d, &CPondmereDlg::downloadEnded, &d, [&d, mode] { act(d, mode); }, Qt::SingleShotConnection);
+}
+
 }  // namespace
 
 void attachMainAutomation(CPondmereDlg& d)
@@ -84,12 +99,10 @@ void attachMainAutomation(CPondmereDlg& d)
     const QString mode = qEnvironmentVariable("PONDMERE_TEST_MAIN", QStringLiteral("end"));
     const int afterMs = qEnvironmentVariableIntValue("PONDMERE_TEST_MAIN_AFTER_MS");
     QTimer::singleShot(qMax(afterMs, 50), &d, [&d, mode] {
-        if (mode == QLatin1String("close") || !d.downloadRunning()) {
-            act(d, mode);
-            return;
-        }
-        QObject::connect(&d, &CPondmereDlg::downloadEnded, &d, [&d, mode] { act(d, mode); },
-                         Qt::SingleShotConnection);
+        // the messaging page's own steps need the page
+        if (qEnvironmentVariableIsSet("PONDMERE_TEST_MESSAGES"))
+            d.ShowPage(CPondmereDlg::MessagingPage);
+        actWhenReady(d, mode);
     });
 }
 

@@ -10,6 +10,8 @@
 //   PONDMERE_TEST_MAIN_AFTER_MS act no earlier than that long after the window is up
 //   PONDMERE_TEST_MAIN_REPORT   file that receives what the window shows once it is up
 //   PONDMERE_TEST_MAIN_SHOT     PNG file of the window once it is up
+//   PONDMERE_TEST_MESSAGES      open the messaging page first and act once its steps are done
+//                               (see messaging_automation.h)
 //   PONDMERE_TEST_UPDATE_REPORT file that receives each text of the update window, one a line
 //   PONDMERE_TEST_UPDATE_CLOSE_AFTER_MS  close the update window that long after it opens;
 //                               without it the window is closed once the download has ended

@@ -2,6 +2,7 @@
 
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
+#include "ui/messaging/messaging_automation.h"
 #include "ui/messaging/messaging_widgets.h"
 #include "ui/messaging/msg_content_dlg.h"
 #include "ui/messaging/msg_send_his_dlg.h"
@@ -32,6 +33,7 @@ CHomeComDlg::CHomeComDlg(QWidget* parent)
     connect(outboxButton_, &QPushButton::clicked, this, &CHomeComDlg::ShowOutbox);
     connect(historyButton_, &QPushButton::clicked, this, &CHomeComDlg::OpenHistory);
     ShowInbox();
+    attachMessagingAutomation(*this);
 }
 
 CHomeComDlg::~CHomeComDlg()

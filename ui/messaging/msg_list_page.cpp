@@ -150,6 +150,7 @@ void CMsgListPage::OnInitDialog()
         completion->addString(name);
 
     list_->LoadImages(s.ProgramDirectory);
+    list_->viewport()->installEventFilter(this);
     const QString skin = s.ProgramDirectory + QStringLiteral("skin/");
     unreadImage_ = loadSkinImage(skin + QStringLiteral("msg_new.jpg"));
     readImage_ = loadSkinImage(skin + QStringLiteral("msg_old.png"));
@@ -397,6 +398,14 @@ void CMsgListPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     fitColumns();
+}
+
+bool CMsgListPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // a page laid out while hidden resizes its list only when shown
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CMsgListPage::fitColumns()

@@ -1,0 +1,17 @@
+#pragma once
+// Test runs only: drives the messaging page of the real program from the environment, so that
+// end-to-end tests can see what a principal sees after the fetches. Active when
+// PONDMERE_TEST_MESSAGES is set: one step a line, each run once the shown list has no fetch
+// running or waiting.
+//   inbox | outbox     show that list (its first fetch runs when it is first shown)
+//   fetch              press "接收" on the shown list
+//   search=TEXT        type TEXT into the search box and press Enter
+//   next               the next page
+//   report             append the shown list to PONDMERE_TEST_MESSAGES_REPORT: "[inbox]" or
+//                      "[outbox]", "pages=<page text>", "rows=<n>", then one "row=" line a row
+//                      with its cells separated by tabs
+//   shot=FILE          PNG of the whole window
+// While the steps run, the main window's own test hook waits (see holdAutomation).
+class CHomeComDlg;
+
+void attachMessagingAutomation(CHomeComDlg& page);
