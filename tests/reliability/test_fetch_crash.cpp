@@ -1,0 +1,188 @@
+// pondmere-cli sync killed (SIGKILL) while it stores a large fetch: the database stays whole and
+// holds all of the fetch or none of it; the next sync then completes it, nothing lost or doubled.
+#include "db/db_connection.h"
+#include "demo_service.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Enough that storing the fetch takes a good part of a second even in an optimised build.
+constexpr int kMessages = 12000;
+// A journal held this long belongs to the fetch's store, not to a short write before it.
+constexpr int kSettleMs = 60;
+
+struct Counts {
+    QString messages;
+    QString relations;
+    bool operator==(const Counts&) const = default;
+};
+
+QString describe(const Counts& c)
+{
+    return QStringLiteral("%1 messages, %2 receivers").arg(c.messages, c.relations);
+}
+
+Counts countsIn(const QString& dir)
+{
+    CDbConnection db;
+    db.open(dir + QStringLiteral("/config"));
+    auto count = [&db](const char* table) {
+        return db.runQuery(QStringLiteral("select count(*) as n from %1").arg(QLatin1String(table)))
+            .textColumn(QStringLiteral("n"));
+    };
+    return {count("MsgInfo"), count("MsgRelation")};
+}
+
+QString integrityOf(const QString& dir)
+{
+    CDbConnection db;
+    db.open(dir + QStringLiteral("/config"));
+    QStringList rows;
+    for (CDbQuery q = db.runQuery(QStringLiteral("PRAGMA integrity_check")); !q.atEnd(); q.advance())
+        rows << q.textColumn(QStringLiteral("integrity_check"));
+    return rows.join(QLatin1Char('\n'));
+}
+
+QString cliPath()
+{
+    return qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/pondmere-cli");
+}
+
+// Runs the companion to its end; its exit code, or -1.
+int runCli(const QString& dir, const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(cliPath(), args + QStringList{QStringLiteral("--dir"), dir});
+    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
+    return p.exitCode();
+}
+
+// How a sync's store shows on disk: the rollback journal lives exactly as long as the write.
+class StoreWatch {
+public:
+    explicit StoreWatch(const QString& dir) : journal_(dir + QStringLiteral("/config-journal")) {}
+
+    // Polls the running program until its journal has been held for heldMs; false when the
+    // program ended first.
+    bool waitUntilHeld(QProcess& process, qint64 heldMs)
+    {
+        QElapsedTimer held;
+        while (!process.waitForFinished(1)) {
+            if (!QFileInfo::exists(journal_)) {
+                held.invalidate();
+                continue;
+            }
+            if (!held.isValid())
+                held.start();
+            if (held.elapsed() >= heldMs)
+                return true;
+        }
+        return false;
+    }
+    bool storing() const { return QFileInfo::exists(journal_); }
+
+private:
+    QString journal_;
+};
+
+void copyDir(const QString& from, const QString& to)
+{
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+}
+
+}  // namespace
+
+class FetchCrashTest : public QObject {
+    Q_OBJECT
+
+    DemoService service_;
+    QTemporaryDir signedIn_;  // signed in, nothing fetched yet
+    Counts before_;
+    Counts full_;
+    qint64 storeMs_ = 0;
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");  // no credential store in these runs
+        QVERIFY2(service_.start({}, {"--sample", "--sample-classes", "4", "--sample-children", "10",
+                                     "--sample-messages", QString::number(kMessages)}),
+                 qPrintable(service_.error()));
+        QFile ini(signedIn_.filePath(QStringLiteral("server.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Server]\r\nservice_host=" + service_.host().toUtf8() + "\r\n");
+        ini.close();
+        QString output;
+        QVERIFY2(runCli(signedIn_.path(), {"login", "--user", "qinghe", "--password", "qh123456"}, &output) == 0,
+                 qPrintable(output));
+        before_ = countsIn(signedIn_.path());
+
+        // one undisturbed sync: the complete fetch, and how long its store holds the journal
+        QTemporaryDir reference;
+        copyDir(signedIn_.path(), reference.path());
+        QProcess sync;
+        sync.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sync.start(cliPath(), {"sync", "--dir", reference.path()});
+        StoreWatch watch(reference.path());
+        QVERIFY2(watch.waitUntilHeld(sync, 0), "the sync stored nothing");
+        QElapsedTimer store;
+        store.start();
+        QVERIFY(sync.waitForFinished(240000));
+        storeMs_ = store.elapsed();
+        QCOMPARE(sync.exitCode(), 0);
+        full_ = countsIn(reference.path());
+        QVERIFY2(full_.messages.toInt() > 1000 && full_.relations.toInt() > full_.messages.toInt(),
+                 qPrintable(describe(full_)));
+        QVERIFY2(storeMs_ > 3 * kSettleMs, qPrintable(QStringLiteral("the store took only %1 ms").arg(storeMs_)));
+        qInfo("a complete store of %s took %lld ms", qPrintable(describe(full_)), storeMs_);
+    }
+
+    void killedWhileStoringKeepsAllOrNothing_data()
+    {
+        QTest::addColumn<double>("into");  // how far into the store the kill comes
+        QTest::newRow("as the store begins") << 0.0;
+        QTest::newRow("a quarter in") << 0.25;
+        QTest::newRow("halfway") << 0.5;
+    }
+    void killedWhileStoringKeepsAllOrNothing()
+    {
+        QFETCH(double, into);
+        QTemporaryDir dir;
+        copyDir(signedIn_.path(), dir.path());
+
+        QProcess sync;
+        sync.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sync.start(cliPath(), {"sync", "--dir", dir.path()});
+        StoreWatch watch(dir.path());
+        QVERIFY2(watch.waitUntilHeld(sync, std::max<qint64>(kSettleMs, qint64(into * storeMs_))),
+                 "the sync ended before the kill");
+        const bool storing = watch.storing();
+        sync.kill();
+        QVERIFY(sync.waitForFinished(10000));
+        QVERIFY2(storing, "the kill came after the store");
+
+        QCOMPARE(integrityOf(dir.path()), QStringLiteral("ok"));
+        const Counts after = countsIn(dir.path());
+        QVERIFY2(after == before_ || after == full_, qPrintable(describe(after)));
+
+        QString output;
+        QVERIFY2(runCli(dir.path(), {"sync"}, &output) == 0, qPrintable(output));
+        QCOMPARE(integrityOf(dir.path()), QStringLiteral("ok"));
+        QCOMPARE(describe(countsIn(dir.path())), describe(full_));
+    }
+};
+
+QTEST_GUILESS_MAIN(FetchCrashTest)
+#include "test_fetch_crash.moc"
