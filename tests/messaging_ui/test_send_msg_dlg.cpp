@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(probe_->boxes().first(), QStringLiteral("Lumaqi园长端\t上传附件停止"));
     }
 
-    void sendsBothRequestsAndTheOutboxListsThem()
+    void sendsBothRequestsAndTheOutboxListsOneMessage()
     {
         const app::SharedState& s = app::state();
         CSendMsgDlg dlg(-1, 0);
@@ -341,12 +341,10 @@ private slots:
             if (outbox.row(i)->message.text == text)
                 receivers << outbox.row(i)->cells[MSG_LISTCTRL_DATE::NameColumn].text;
         }
-        receivers.sort();
+        // one message: the service joins the teachers' request to the children's one
         const QString children = s.ClassList[0].babies[0].BabyName + ";" + s.ClassList[1].babies[0].BabyName + ";";
         const QString teachers = s.TeacherList[0].Name + ";" + s.TeacherList[1].Name + ";";
-        QStringList expected{children, teachers};
-        expected.sort();
-        QCOMPARE(receivers, expected);
+        QCOMPARE(receivers, QStringList{children + teachers});
     }
 
     void teachersOnlySendsOneRequest()
