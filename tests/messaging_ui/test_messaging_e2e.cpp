@@ -61,6 +61,12 @@ QList<ReplyRow> inboxReply(int count)
     rows[1].RvName = QStringLiteral("丙老师;丁老师");
     rows[2].MsgInfo = kHostile;
     rows[2].SendName = QStringLiteral("O'Brien");
+    // the first instant of the day before yesterday, and the last second of yesterday
+    const QDate today = QDate::currentDate();
+    rows[3].InTime = today.addDays(-2).toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    rows[3].MsgInfo = QStringLiteral("午夜整的留言");
+    rows[4].InTime = today.addDays(-1).toString(Qt::ISODate) + QStringLiteral(" 23:59:59");
+    rows[4].MsgInfo = QStringLiteral("昨晚最后一秒的留言");
     return rows;
 }
 
@@ -141,8 +147,11 @@ private slots:
 
         // the same 25 again and one more: only the new one is stored; two pages
         QVERIFY(service_.setAnswer("GetAllMessageListXml2", MessageReply(inboxReply(26))));
-        lists = runClient(dir, {"report", "next", "report", "search=O'Brien", "report", shot(dir, "inbox.png")});
-        QCOMPARE(lists.size(), 3);
+        const QDate today = QDate::currentDate();
+        lists = runClient(dir, {"report", "next", "report", "search=O'Brien", "report", shot(dir, "inbox.png"), "search=",
+                                "begin=" + today.addDays(-2).toString(Qt::ISODate),
+                                "end=" + today.addDays(-1).toString(Qt::ISODate), "report"});
+        QCOMPARE(lists.size(), 4);
         QCOMPARE(lists[0].pages, QStringLiteral("第1页/总2页"));
         QCOMPARE(lists[0].rows.size(), 25);
         QCOMPARE(lists[1].pages, QStringLiteral("第2页/总2页"));
@@ -150,6 +159,10 @@ private slots:
         QCOMPARE(lists[2].rows.size(), 1);
         QCOMPARE(rowsContaining(lists[2], QStringLiteral("O'Brien")), 1);
         QCOMPARE(rowsContaining(lists[2], kHostile), 1);
+        // the end day is whole, the begin day's midnight is left out
+        QCOMPARE(lists[3].rows.size(), 25);
+        QCOMPARE(rowsContaining(lists[3], QStringLiteral("昨晚最后一秒的留言")), 1);
+        QCOMPARE(rowsContaining(lists[3], QStringLiteral("午夜整的留言")), 0);
         QCOMPARE(QueryColumn(dir.path(), "select count(*) as v from MsgInfo"), QStringList{"26"});
         QCOMPARE(pairsOf(dir, 9001).size(), 3);
         QCOMPARE(QImage(shot(dir, "inbox.png").mid(5)).isNull(), false);

@@ -7,6 +7,7 @@
 #include "ui/messaging/rec_box_dlg.h"
 #include "ui/messaging/send_box_dlg.h"
 
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,10 @@ private:
             list->fetcher()->fetchNow();
         else if (step.startsWith(u"search=") && list) {
             list->searchBox()->setText(step.mid(7));
+            list->Reload();
+        } else if ((step.startsWith(u"begin=") || step.startsWith(u"end=")) && list) {
+            QDateEdit* edit = step.startsWith(u"begin=") ? list->beginDate() : list->endDate();
+            edit->setDate(QDate::fromString(step.section(u'=', 1), Qt::ISODate));
             list->Reload();
         } else if (step == u"next" && list)
             list->NextPage();

@@ -6,6 +6,7 @@
 //   inbox | outbox     show that list (its first fetch runs when it is first shown)
 //   fetch              press "接收" on the shown list
 //   search=TEXT        type TEXT into the search box and press Enter
+//   begin=DATE, end=DATE  pick that day (yyyy-MM-dd) in the date range and reload
 //   next               the next page
 //   report             append the shown list to PONDMERE_TEST_MESSAGES_REPORT: "[inbox]" or
 //                      "[outbox]", "pages=<page text>", "rows=<n>", then one "row=" line a row
