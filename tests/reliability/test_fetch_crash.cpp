@@ -13,10 +13,11 @@
 
 namespace {
 
-// Enough that storing the fetch takes a good part of a second even in an optimised build.
-constexpr int kMessages = 12000;
+// Enough that storing the fetch takes a tenth of a second or more even in an optimised build; the
+// service needs far longer to build the reply, so more would mostly cost waiting.
+constexpr int kMessages = 6000;
 // A journal held this long belongs to the fetch's store, not to a short write before it.
-constexpr int kSettleMs = 60;
+constexpr int kSettleMs = 25;
 
 struct Counts {
     QString messages;
@@ -143,7 +144,7 @@ private slots:
         storeMs_ = store.elapsed();
         QCOMPARE(sync.exitCode(), 0);
         full_ = countsIn(reference.path());
-        QVERIFY2(full_.messages.toInt() > 1000 && full_.relations.toInt() > full_.messages.toInt(),
+        QVERIFY2(full_.messages.toInt() > kMessages / 2 && full_.relations.toInt() > full_.messages.toInt(),
                  qPrintable(describe(full_)));
         QVERIFY2(storeMs_ > 3 * kSettleMs, qPrintable(QStringLiteral("the store took only %1 ms").arg(storeMs_)));
         qInfo("a complete store of %s took %lld ms", qPrintable(describe(full_)), storeMs_);
