@@ -9,8 +9,12 @@ function(pondmere_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
+# The programs of the tests labelled "tsan", which the ThreadSanitizer run builds alone.
+add_custom_target(tsan_tests)
+
 # pondmere_test(name SOURCES ... [DEPS ...] [LABELS ...]) — a Qt Test program run by CTest.
-# Label "webengine" keeps a test out of the sanitizer run; "slow" marks long ones.
+# Label "webengine" keeps a test out of the sanitizer run; "slow" marks long ones; "tsan" puts
+# it in the ThreadSanitizer run.
 function(pondmere_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -22,6 +26,9 @@ function(pondmere_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;PONDMERE_BIN=${CMAKE_BINARY_DIR}/bin;PONDMERE_SOURCE=${PROJECT_SOURCE_DIR}")
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+  if("tsan" IN_LIST A_LABELS)
+    add_dependencies(tsan_tests ${name})
   endif()
   # the real client refuses to start while another copy runs, so its end-to-end runs take turns
   if("e2e" IN_LIST A_LABELS)

@@ -69,15 +69,17 @@ LRESULT sendMessage(WindowHandle target, unsigned msg, WPARAM wParam, LPARAM lPa
         return 0;
     if (port->thread() == QThread::currentThread())
         return port->deliver(msg, wParam, lParam);
-    LRESULT result = 0;
+    // Atomic so that the hand-over of the result does not rest on Qt's semaphore alone, which
+    // ThreadSanitizer cannot see into.
+    std::atomic<LRESULT> result{0};
     QMetaObject::invokeMethod(
         port.data(),
         [port, msg, wParam, lParam, &result] {
             if (port)
-                result = port->deliver(msg, wParam, lParam);
+                result.store(port->deliver(msg, wParam, lParam), std::memory_order_release);
         },
         Qt::BlockingQueuedConnection);
-    return result;
+    return result.load(std::memory_order_acquire);
 }
 
 bool isWindow(WindowHandle target)
