@@ -1,5 +1,10 @@
 #include "demo_service.h"
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +30,11 @@ bool DemoService::start(const QString& dataDir, const QStringList& extraArgument
     }
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that aborts must not leave its service behind: it would hold the test's output open
+    // and keep the test runner waiting until its time-out.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     process_->start(programPath(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
                                                dataDir_, QStringLiteral("--control")}
                                        + extraArguments);

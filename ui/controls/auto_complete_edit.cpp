@@ -29,6 +29,7 @@ void CAutoCompleteEdit::attachTo(QWidget* control, QLineEdit* edit)
 {
     control_ = control;
     edit_ = edit;
+    filtered_ = edit;
     delete list_;
     list_ = new CAutoCompleteList(control->window());
     list_->move(control->mapToGlobal(QPoint(0, control->height())));
@@ -116,7 +117,7 @@ bool CAutoCompleteEdit::handleKey(int key)
 
 bool CAutoCompleteEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != edit_ || !list_ || !list_->isVisible())
+    if (watched != filtered_ || !list_ || !list_->isVisible())
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent*>(event)->key());

@@ -41,6 +41,9 @@ private:
 
     QPointer<QWidget> control_;  // the edit or the combo box
     QPointer<QLineEdit> edit_;
+    // For telling the edit's events apart: an edit being destroyed is no QLineEdit any more, so
+    // reading edit_ then would be a bad downcast.
+    const QObject* filtered_ = nullptr;
     QPointer<CAutoCompleteList> list_;
     int mode_ = 1;
     QRect parentRectAtShow_;
