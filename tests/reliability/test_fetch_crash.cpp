@@ -1,7 +1,10 @@
-// pondmere-cli sync killed (SIGKILL) while it stores a large fetch: the database stays whole and
-// holds all of the fetch or none of it; the next sync then completes it, nothing lost or doubled.
+// The companion's sync or the client's messaging page killed (SIGKILL) while it stores a large
+// fetch: the database stays whole and holds all of the fetch or none of it; the next sync then
+// completes it, nothing lost or doubled.
+#include "cli_runner.h"
 #include "db/db_connection.h"
 #include "demo_service.h"
+#include "program_dir.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,9 +18,9 @@ namespace {
 
 // Enough that storing the fetch takes a tenth of a second or more even in an optimised build; the
 // service needs far longer to build the reply, so more would mostly cost waiting.
-constexpr int kMessages = 6000;
+constexpr int kMessages = 9000;
 // A journal held this long belongs to the fetch's store, not to a short write before it.
-constexpr int kSettleMs = 25;
+constexpr int kSettleMs = 15;
 
 struct Counts {
     QString messages;
@@ -56,18 +59,7 @@ QString cliPath()
     return qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/pondmere-cli");
 }
 
-// Runs the companion to its end; its exit code, or -1.
-int runCli(const QString& dir, const QStringList& args, QString* output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(cliPath(), args + QStringList{QStringLiteral("--dir"), dir});
-    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit)
-        return -1;
-    if (output)
-        *output = QString::fromUtf8(p.readAll());
-    return p.exitCode();
-}
+constexpr int kCliTimeoutMs = 240000;
 
 // How a sync's store shows on disk: the rollback journal lives exactly as long as the write.
 class StoreWatch {
@@ -125,9 +117,8 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Server]\r\nservice_host=" + service_.host().toUtf8() + "\r\n");
         ini.close();
-        QString output;
-        QVERIFY2(runCli(signedIn_.path(), {"login", "--user", "qinghe", "--password", "qh123456"}, &output) == 0,
-                 qPrintable(output));
+        const CliRun login = runCli(signedIn_.path(), {"login", "--user", "qinghe", "--password", "qh123456"});
+        QVERIFY2(login.exit == 0, qPrintable(login.out + login.err));
         before_ = countsIn(signedIn_.path());
 
         // one undisturbed sync: the complete fetch, and how long its store holds the journal
@@ -152,23 +143,40 @@ private slots:
 
     void killedWhileStoringKeepsAllOrNothing_data()
     {
+        QTest::addColumn<bool>("client");  // the client's messaging page, else the companion's sync
         QTest::addColumn<double>("into");  // how far into the store the kill comes
-        QTest::newRow("as the store begins") << 0.0;
-        QTest::newRow("a quarter in") << 0.25;
-        QTest::newRow("halfway") << 0.5;
+        QTest::newRow("companion, as the store begins") << false << 0.0;
+        QTest::newRow("companion, a quarter in") << false << 0.25;
+        QTest::newRow("companion, halfway") << false << 0.5;
+        QTest::newRow("client, a quarter in") << true << 0.25;
     }
     void killedWhileStoringKeepsAllOrNothing()
     {
+        QFETCH(bool, client);
         QFETCH(double, into);
-        QTemporaryDir dir;
+        ProgramDir dir;
         copyDir(signedIn_.path(), dir.path());
 
         QProcess sync;
         sync.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sync.start(cliPath(), {"sync", "--dir", dir.path()});
+        if (client) {
+            // signs itself in, opens the messaging page and fetches the inbox
+            QVERIFY(dir.installProgram("Pondmere"));
+            dir.installSkin();
+            // an installation without a version would take the announced one for an update
+            QVERIFY(dir.writeFile("main.ini", "[Login]\r\nversion=1.0.0.0\r\n"));
+            SignInAsSamplePrincipal();
+            qputenv("PONDMERE_TEST_MESSAGES", "report");
+            sync.setProcessEnvironment(dir.environment());
+            sync.start(dir.file("Pondmere"));
+        } else {
+            sync.start(cliPath(), {"sync", "--dir", dir.path()});
+        }
         StoreWatch watch(dir.path());
         QVERIFY2(watch.waitUntilHeld(sync, std::max<qint64>(kSettleMs, qint64(into * storeMs_))),
-                 "the sync ended before the kill");
+                 qPrintable(QStringLiteral("the sync ended (%1) before the kill; message boxes: %2")
+                                .arg(sync.exitCode())
+                                .arg(dir.messages().join(QStringLiteral(" | ")))));
         const bool storing = watch.storing();
         sync.kill();
         QVERIFY(sync.waitForFinished(10000));
@@ -178,8 +186,8 @@ private slots:
         const Counts after = countsIn(dir.path());
         QVERIFY2(after == before_ || after == full_, qPrintable(describe(after)));
 
-        QString output;
-        QVERIFY2(runCli(dir.path(), {"sync"}, &output) == 0, qPrintable(output));
+        const CliRun finish = runCli(dir.path(), {"sync"}, kCliTimeoutMs);
+        QVERIFY2(finish.exit == 0, qPrintable(finish.out + finish.err));
         QCOMPARE(integrityOf(dir.path()), QStringLiteral("ok"));
         QCOMPARE(describe(countsIn(dir.path())), describe(full_));
     }
