@@ -1,17 +1,16 @@
 #pragma once
-// The fetch state of one list page: its worker thread, busy counter, web-service client and the
-// retry and automatic-fetch timers. Lives on the page's thread; the worker reports to the page
+// The fetch state of one list page: its call worker (thread, busy counter, web-service client,
+// retry) and the automatic-fetch timer. Lives on the page's thread; the worker reports to the page
 // with WM_MSG_SYNC (code 2 done, code 3 data stored), which the page hands to handleSyncMessage.
 #include "core/messaging/fetch_window.h"
 #include "core/messaging/mail_box.h"
 #include "core/messaging/message_fetch.h"
-#include "platform/message_thread.h"
+#include "core/worker/call_worker.h"
 #include "platform/messages.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,7 +20,7 @@ namespace messaging {
 class MessageFetcher : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kRetryMs = 300;
+    static constexpr int kRetryMs = worker::CallWorker::kRetryMs;
     static constexpr int kAutoFetchMs = 30000;
 
     struct Options {
@@ -54,27 +53,20 @@ public:
     // still whole; the destructor calls it too.
     void shutdown();
 
-    bool busy() const { return busy_.load() != 0; }
-    bool retryPending() const { return retry_.isActive(); }
+    bool busy() const { return calls_->busy(); }
+    bool retryPending() const { return calls_->retryPending(); }
     bool autoFetchPending() const { return autoFetch_.isActive(); }
-    bool threadFailed() const { return threadFailed_; }
+    bool threadFailed() const { return calls_->threadFailed(); }
     // The window of the latest request.
     FetchWindow window() const;
 
 private:
     struct Shared;
-    void beginFetch();
-    void onRetry();
     void onAutoFetch();
-    static void workerLoop(const std::shared_ptr<Shared>& shared, platform::MessageQueue& queue);
 
     Options options_;
     std::shared_ptr<Shared> shared_;
-    std::atomic<int> busy_{0};
-    platform::MessageThread thread_;
-    bool threadFailed_ = false;
-    bool shutDown_ = false;
-    QTimer retry_;
+    std::unique_ptr<worker::CallWorker> calls_;
     QTimer autoFetch_;
 };
 

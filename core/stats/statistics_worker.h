@@ -1,25 +1,27 @@
 #pragma once
-// The fetch state of the statistics page: its worker thread, busy counter, web-service client and
-// retry timer. Lives on the page's thread; the worker reports to the page with WM_STATS_SYNC
+// The fetch state of the statistics page: its call worker (thread, busy counter, web-service client,
+// retry). Lives on the page's thread; the worker reports to the page with WM_STATS_SYNC
 // (code 2 finished, code 3 figures ready), which the page hands to handleSyncMessage.
 #include "core/stats/usage_fetch.h"
-#include "platform/message_thread.h"
+#include "core/worker/call_worker.h"
 #include "platform/messages.h"
 
 #include <QObject>
-#include <QTimer>
-#include <atomic>
 #include <functional>
 #include <memory>
 
 namespace stats {
 
-enum StatsSyncCode : platform::WPARAM { StatsFetch = 0, StatsWorkerDone = 2, StatsDataReady = 3 };
+enum StatsSyncCode : platform::WPARAM {
+    StatsFetch = worker::SyncStart,
+    StatsWorkerDone = worker::SyncWorkerDone,
+    StatsDataReady = worker::SyncDataReady,
+};
 
 class StatisticsWorker : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kRetryMs = 300;
+    static constexpr int kRetryMs = worker::CallWorker::kRetryMs;
 
     struct Options {
         platform::WindowHandle page = 0;  // receives WM_STATS_SYNC
@@ -41,25 +43,17 @@ public:
     // delivering what it sends to this thread. The destructor calls it too.
     void shutdown();
 
-    bool busy() const { return busy_.load() != 0; }
-    bool retryPending() const { return retry_.isActive(); }
-    bool threadFailed() const { return threadFailed_; }
+    bool busy() const { return calls_->busy(); }
+    bool retryPending() const { return calls_->retryPending(); }
+    bool threadFailed() const { return calls_->threadFailed(); }
     // The date strings of the latest fetch, which the detail pages are asked for.
     UsageRange range() const;
 
 private:
     struct Shared;
-    void beginFetch();
-    void onRetry();
-    static void workerLoop(const std::shared_ptr<Shared>& shared, platform::MessageQueue& queue);
 
-    Options options_;
     std::shared_ptr<Shared> shared_;
-    std::atomic<int> busy_{0};
-    platform::MessageThread thread_;
-    bool threadFailed_ = false;
-    bool shutDown_ = false;
-    QTimer retry_;
+    std::unique_ptr<worker::CallWorker> calls_;
 };
 
 }  // namespace stats
