@@ -296,14 +296,14 @@ private slots:
                           QDate::currentDate(), {}};
         outbox.search = QStringLiteral("");
         const ListPage sent = LoadListPage(dir_->path(), outbox, 1);
-        QVERIFY(sent.rows.size() >= 2);
+        QVERIFY(!sent.rows.isEmpty());
         QStringList mine;
         for (const MessageRow& row : sent.rows)
             if (row.text == QStringLiteral("明天放假 'quoted' <b>"))
                 mine << row.nameColumn(MailBox::Outbox);
-        QCOMPARE(mine.size(), 2);
-        QVERIFY(mine.contains(first.babies[0].BabyName + ";" + second.babies[1].BabyName + ";"));
-        QVERIFY(mine.contains(state_.TeacherList[0].Name + ";"));
+        // the service keeps one send to children and teachers as one message
+        QCOMPARE(mine, QStringList{first.babies[0].BabyName + ";" + second.babies[1].BabyName + ";" +
+                                   state_.TeacherList[0].Name + ";"});
     }
 
     void sendOutcomes_data()
