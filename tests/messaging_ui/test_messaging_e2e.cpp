@@ -1,7 +1,8 @@
 // The real client (and its companion) against the demo service, through the messaging page:
 // pages of 25, a second fetch that stores nothing twice, receivers paired by position, hostile
-// reply fields kept as plain text, a search with a quote, and one send to children and teachers
-// listed once in the outbox.
+// reply fields kept as plain text, a search with a quote, the date range, one send to children
+// and teachers listed once in the outbox, the compose window's refusals and uploads, and the
+// new-message popup.
 #include "demo_service.h"
 #include "messaging_fixture.h"
 #include "program_dir.h"
@@ -20,6 +21,7 @@ const QString kHostile = QStringLiteral("'); DROP TABLE MsgInfo; -- <script>aler
 struct ListReport {
     QString pages;
     QList<QStringList> rows;
+    QMap<QString, QString> values;  // the other "key=value" lines
 };
 
 // The "[inbox]"/"[outbox]" blocks of a report, in order.
@@ -33,6 +35,8 @@ QList<ListReport> parseReport(const QByteArray& text)
             lists.last().pages = line.mid(6);
         else if (!lists.isEmpty() && line.startsWith(u"row="))
             lists.last().rows.append(line.mid(4).split(u'\t'));
+        else if (!lists.isEmpty())
+            lists.last().values.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
     }
     return lists;
 }
@@ -193,6 +197,69 @@ private slots:
             if (row.join(u'\t').contains(text))
                 QVERIFY2(row.contains(receivers), qPrintable(row.join(u" | ")));
         }
+    }
+
+    void composeRefusesUploadsAndSendsThroughTheProgram()
+    {
+        ProgramDir dir;
+        prepare(dir);
+        QTemporaryDir files;
+        const auto makeFile = [&files](const QString& name, qint64 size) {
+            QFile f(files.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.resize(size);
+            return f.fileName();
+        };
+        const QString exact = makeFile("exact.bin", 20971520);
+        QStringList steps{"report", "closepopup", "fetch", "report",
+                          // 120 Chinese characters are 240 bytes: too long for a text message
+                          "compose", "check=child", "check=teacher", "text=" + QString(120, QChar(u'园')), "sms", "send",
+                          "composereport", "attach=" + exact};
+        for (int i = 0; i < 5; ++i)
+            steps << "attach=" + makeFile(QStringLiteral("small%1.txt").arg(i), 100);
+        const QString text = QStringLiteral("周五下午开放日，请家长准时到园 %1").arg(QDateTime::currentMSecsSinceEpoch());
+        steps << "composereport" << "nosms" << "text=" + text << "send" << "closecompose" << "outbox" << "report";
+        const QList<ListReport> lists = runClient(dir, steps);
+        QCOMPARE(lists.size(), 5);
+
+        // the popup comes with the unread messages of the first fetch, and not again once closed
+        QCOMPARE(lists[0].values.value("popups"), QStringLiteral("1"));
+        QCOMPARE(lists[1].values.value("popups"), QStringLiteral("0"));
+
+        const QStringList boxes = dir.messages();
+        QVERIFY2(boxes.contains(QStringLiteral("Lumaqi-园长端\t同时发送短信,请控制在120字以内")), qPrintable(boxes.join(u'\n')));
+        QCOMPARE(lists[2].values.value("counter"), QStringLiteral("120/120(最多120字)"));
+        const QString receivers = lists[2].values.value("recipients");
+        QVERIFY2(receivers.count(u';') == 2, qPrintable(receivers));
+
+        // the 20,971,520 bytes and four more are taken, with progress shown; the sixth is refused
+        // before the file dialog
+        QCOMPARE(lists[3].values.value("attachments"), QStringLiteral("5"));
+        QCOMPARE(lists[3].values.value("picked"), QStringLiteral("5"));
+        QVERIFY2(lists[3].values.value("upload").contains(QStringLiteral("进度:")), qPrintable(lists[3].values.value("upload")));
+        QVERIFY(boxes.contains(QStringLiteral("Lumaqi-园长端\t一次最多只能上传5个附件")));
+        QStringList stored = QDir(service_.dataDir() + "/Attachments").entryList({"*.bin"}, QDir::Files);
+        bool exactStored = false;
+        for (const QString& name : stored)
+            exactStored |= QFileInfo(service_.dataDir() + "/Attachments/" + name).size() == 20971520;
+        QVERIFY(exactStored);
+
+        // sent to both as one message with its attachments (the tree lists teachers first, the
+        // outbox children first)
+        QCOMPARE(rowsContaining(lists[4], text), 1);
+        const auto names = [](const QString& joined) {
+            QStringList list = joined.split(u';', Qt::SkipEmptyParts);
+            list.sort();
+            return list;
+        };
+        for (const QStringList& row : lists[4].rows) {
+            if (row.join(u'\t').contains(text))
+                QCOMPARE(names(row.value(2)), names(receivers));
+        }
+        const QStringList att = QueryColumn(dir.path(), "select att as v from MsgInfo where msginfo = ?", {text});
+        QCOMPARE(att.size(), 1);
+        QCOMPARE(att[0].count(u':'), 5);
+        QVERIFY(att[0].startsWith(QStringLiteral("exact.bin|")));
     }
 };
 

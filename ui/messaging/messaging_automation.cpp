@@ -1,12 +1,16 @@
 #include "ui/messaging/messaging_automation.h"
 
 #include "platform/automation_hold.h"
+#include "ui/controls/skin_button.h"
+#include "ui/messaging/compose_automation.h"
+#include "ui/messaging/notify_dlg.h"
 #include "ui/controls/quelm_msg_list_ctrl.h"
 #include "ui/messaging/msg_list_row.h"
 #include "ui/messaging/home_com_dlg.h"
 #include "ui/messaging/rec_box_dlg.h"
 #include "ui/messaging/send_box_dlg.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -22,7 +26,8 @@ constexpr int kGiveUpMs = 60000;
 class MessagingScript : public QObject {
 public:
     MessagingScript(CHomeComDlg& page, QStringList steps)
-        : QObject(&page), page_(&page), steps_(std::move(steps)), hold_(platform::holdAutomation())
+        : QObject(&page), page_(&page), steps_(std::move(steps)), compose_(page.window()),
+          hold_(platform::holdAutomation())
     {
         timer_.setInterval(kPollMs);
         connect(&timer_, &QTimer::timeout, this, &MessagingScript::tick);
@@ -41,7 +46,7 @@ private:
     {
         const CMsgListPage* list = shown();
         const messaging::MessageFetcher* fetcher = list ? list->fetcher() : nullptr;
-        return !fetcher || (!fetcher->busy() && !fetcher->retryPending());
+        return compose_.idle() && (!fetcher || (!fetcher->busy() && !fetcher->retryPending()));
     }
 
     void tick()
@@ -61,6 +66,11 @@ private:
     void run(const QString& step)
     {
         CMsgListPage* list = shown();
+        QString text;
+        if (compose_.run(step, list, text)) {
+            append(text);
+            return;
+        }
         if (step == u"inbox")
             page_->ShowInbox();
         else if (step == u"outbox")
@@ -78,6 +88,10 @@ private:
             list->NextPage();
         else if (step == u"report" && list)
             report(*list);
+        else if (step == u"closepopup") {
+            for (CNotifyDlg* popup : popups())
+                popup->okButton()->click();
+        }
         else if (step.startsWith(u"shot="))
             page_->window()->grab().save(step.mid(5), "PNG");
     }
@@ -94,13 +108,30 @@ private:
                 cells << cell.text;
             text += QStringLiteral("row=") + cells.join(u'\t') + u'\n';
         }
+        text += QStringLiteral("popups=") + QString::number(popups().size()) + u'\n';
+        append(text);
+    }
+
+    static QList<CNotifyDlg*> popups()
+    {
+        QList<CNotifyDlg*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* popup = qobject_cast<CNotifyDlg*>(w); popup && popup->isVisible())
+                shown << popup;
+        }
+        return shown;
+    }
+
+    static void append(const QString& text)
+    {
         QFile file(qEnvironmentVariable("PONDMERE_TEST_MESSAGES_REPORT"));
-        if (file.open(QIODevice::Append))
+        if (!text.isEmpty() && file.open(QIODevice::Append))
             file.write(text.toUtf8());
     }
 
     QPointer<CHomeComDlg> page_;
     QStringList steps_;
+    ComposeSteps compose_;
     std::unique_ptr<platform::AutomationHold> hold_;
     QTimer timer_;
     int waited_ = 0;

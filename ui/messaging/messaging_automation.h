@@ -10,9 +10,11 @@
 //   next               the next page
 //   report             append the shown list to PONDMERE_TEST_MESSAGES_REPORT: "[inbox]" or
 //                      "[outbox]", "pages=<page text>", "rows=<n>", then one "row=" line a row
-//                      with its cells separated by tabs
+//                      with its cells separated by tabs, and "popups=<new-message popups shown>"
+//   closepopup         press "确定" on the new-message popup
 //   shot=FILE          PNG of the whole window
-// While the steps run, the main window's own test hook waits (see holdAutomation).
+// The compose window's steps are in compose_automation.h. While the steps run, the main window's
+// own test hook waits (see holdAutomation).
 class CHomeComDlg;
 
 void attachMessagingAutomation(CHomeComDlg& page);
