@@ -305,18 +305,20 @@ platform::LRESULT CLoginDlg::onMessage(unsigned msg, platform::WPARAM wParam, pl
 
 void CLoginDlg::OnLoginResult(platform::WPARAM wParam)
 {
-    if (wParam == 1)
-        finishWorker();  // it posted its last word; nothing is left to wait for while closing
-    login_->setEnabled(true);
     if (wParam != 1) {
+        login_->setEnabled(true);
         setStatus(QStringLiteral("登录失败，请重新输入"));
         return;
     }
+    finishWorker();  // it posted its last word; nothing is left to wait for while closing
+    // The credential store may wait in an event loop of its own; the button stays off until the
+    // window closes, so the sign-in cannot be started again meanwhile.
     const app::SharedState& s = app::state();
     const login::StoreResult kept = login::rememberPassword(platform::credentialStore(), s.CurrentUser.user,
                                                             s.CurrentUser.psw, s.RememberPassword != 0);
     if (kept == login::StoreResult::Unavailable && s.RememberPassword != 0)
         noteStoreUnavailable();
+    login_->setEnabled(true);
     accept();
 }
 
