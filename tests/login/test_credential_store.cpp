@@ -119,7 +119,7 @@ private slots:
         QVERIFY2(service.start({}, {QStringLiteral("--sample")}), qPrintable(service.error()));
         ProgramDir dir;
         QVERIFY(dir.installProgram(QStringLiteral("Pondmere")));
-        QVERIFY(dir.writeFile(QStringLiteral("server.ini"), "[Server]\nservice_host=" + service.host().toUtf8() + "\n"));
+        QVERIFY(service.writeServerIni(dir.path()));
         qputenv("PONDMERE_TEST_LOGIN_REPORT", "login-report");
         qputenv("PONDMERE_TEST_LOGIN_USER", kUser.toUtf8());
         qputenv("PONDMERE_TEST_LOGIN_PASSWORD", kPassword.toUtf8());

@@ -24,7 +24,7 @@ class TestLoginE2E : public QObject {
     {
         QVERIFY(dir.installProgram(QStringLiteral("Pondmere")));
         dir.installSkin();
-        QVERIFY(dir.writeFile(QStringLiteral("server.ini"), "[Server]\nservice_host=" + service_.host().toUtf8() + "\n"));
+        QVERIFY(service_.writeServerIni(dir.path()));
     }
 
     int signIn(ProgramDir& dir, const QString& user, const QString& password, const QString& remember = {})

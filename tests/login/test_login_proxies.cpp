@@ -70,7 +70,7 @@ class TestLoginProxies : public QObject {
     void prepare(ProgramDir& dir, int kind, quint16 port, const QString& user, const QString& password)
     {
         QVERIFY(dir.installProgram(QStringLiteral("Pondmere")));
-        QVERIFY(dir.writeFile(QStringLiteral("server.ini"), "[Server]\nservice_host=" + service_.host().toUtf8() + "\n"));
+        QVERIFY(service_.writeServerIni(dir.path()));
         QVERIFY(CreateDatabase(dir.path()));
         CDbConnection db;
         db.open(dir.file(QStringLiteral("config")));

@@ -67,7 +67,7 @@ class TestMainWindowE2E : public QObject {
         QVERIFY(dir.installProgram("Pondmere"));
         QVERIFY(dir.installProgram("update"));
         dir.installSkin();
-        QVERIFY(dir.writeFile("server.ini", "[Server]\nservice_host=" + service_->host().toUtf8() + "\n"));
+        QVERIFY(service_->writeServerIni(dir.path()));
         QVERIFY(dir.writeFile("main.ini", "[Login]\r\nversion=" + installed.toUtf8() + "\r\nauto_get_msg=1\r\n"));
         QVERIFY(dir.writeFile("readme.txt", "installed readme"));
         qputenv("PONDMERE_TEST_MAIN_REPORT", dir.file("main-report").toUtf8());

@@ -101,7 +101,7 @@ class TestMessagingE2E : public QObject {
         QVERIFY(dir.installProgram("Pondmere"));
         QVERIFY(dir.installProgram("pondmere-cli"));
         dir.installSkin();
-        QVERIFY(dir.writeFile("server.ini", "[Server]\nservice_host=" + service_.host().toUtf8() + "\n"));
+        QVERIFY(service_.writeServerIni(dir.path()));
         QVERIFY(dir.writeFile("main.ini", "[Login]\r\nversion=" + kVersion.toUtf8() + "\r\nauto_get_msg=0\r\n"));
     }
 

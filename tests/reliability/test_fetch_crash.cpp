@@ -113,10 +113,7 @@ private slots:
         QVERIFY2(service_.start({}, {"--sample", "--sample-classes", "4", "--sample-children", "10",
                                      "--sample-messages", QString::number(kMessages)}),
                  qPrintable(service_.error()));
-        QFile ini(signedIn_.filePath(QStringLiteral("server.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Server]\r\nservice_host=" + service_.host().toUtf8() + "\r\n");
-        ini.close();
+        QVERIFY(service_.writeServerIni(signedIn_.path()));
         const CliRun login = runCli(signedIn_.path(), {"login", "--user", "qinghe", "--password", "qh123456"});
         QVERIFY2(login.exit == 0, qPrintable(login.out + login.err));
         before_ = countsIn(signedIn_.path());

@@ -46,9 +46,7 @@ private slots:
                                      "40"}),
                  qPrintable(service_.error()));
         QVERIFY(dir_.isValid());
-        QFile ini(dir_.filePath("server.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Server]\r\nservice_host=%1\r\n").arg(service_.host()).toUtf8());
+        QVERIFY(service_.writeServerIni(dir_.path()));
     }
 
     void beforeSigningIn()

@@ -109,3 +109,10 @@ void DemoService::stop()
     process_.reset();
     port_ = 0;
 }
+
+bool DemoService::writeServerIni(const QString& programDir) const
+{
+    QFile ini(QDir(programDir).filePath(QStringLiteral("server.ini")));
+    const QByteArray text = "[Server]\r\nservice_host=" + host().toUtf8() + "\r\n";
+    return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(text) == text.size();
+}

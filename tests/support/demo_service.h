@@ -29,6 +29,8 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
     QString url(const QString& path) const { return QStringLiteral("http://") + host() + path; }
     QString dataDir() const { return dataDir_; }
+    // Points the programs of a program directory at this service (its server.ini).
+    bool writeServerIni(const QString& programDir) const;
     const QString& error() const { return error_; }
 
     // Where the service program is: in $PONDMERE_BIN, which the test runner sets.
