@@ -1,6 +1,10 @@
 #include "messaging_ui_fixture.h"
 
 #include "app/shared_state.h"
+#include "core/login/login_job.h"
+#include "demo_service.h"
+#include "http/socket_webservice.h"
+#include "messaging_fixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -52,6 +56,27 @@ void InstallSkin(const QString& programDirectory)
         it.next();
         QFile::copy(it.filePath(), programDirectory + QStringLiteral("skin/") + it.fileName());
     }
+}
+
+std::unique_ptr<MessagingDir> SignedInMessagingDir(const DemoService& service, QString& failure)
+{
+    auto dir = std::make_unique<MessagingDir>();
+    if (!dir->isValid()) {
+        failure = QStringLiteral("the program directory could not be made");
+        return nullptr;
+    }
+    InstallSkin(dir->path());
+    app::SharedState& s = app::state();
+    s = app::SharedState{};
+    app::resetDefaults(s);
+    s.ProgramDirectory = dir->path();
+    s.ServiceUrl = service.url(QStringLiteral("/MasterService.asmx"));
+    CSocketWebservice client;
+    if (!SignIn(client, LoginJob{0, "qinghe", "qh123456", "2009-10-10T10:10:10"}, failure, s))
+        return nullptr;
+    // the sign-in takes the file host from its reply; the tests' uploads go to this service
+    s.FileHost = service.host();
+    return dir;
 }
 
 void SaveScreenshot(QWidget* widget, const QString& name)

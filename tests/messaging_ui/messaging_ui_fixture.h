@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+class DemoService;
 class MessagingDir;
 
 class WindowsProbe {
@@ -32,6 +33,11 @@ private:
 
 // Copies the built skin pictures into the program directory.
 void InstallSkin(const QString& programDirectory);
+
+// A fresh program directory with the default skin, signed in as the sample principal against the
+// demo service (uploads going to it too), as the windows find it once the login window closes.
+// Null with the reason in failure when the directory or the sign-in failed.
+std::unique_ptr<MessagingDir> SignedInMessagingDir(const DemoService& service, QString& failure);
 
 // Saves a picture of the widget when PONDMERE_SCREENSHOT_DIR names a folder.
 void SaveScreenshot(class QWidget* widget, const QString& name);

@@ -2,9 +2,7 @@
 // the checks before sending, attachments and their upload, both requests and their outcomes,
 // reply and forward, and what the outbox then lists.
 #include "app/shared_state.h"
-#include "core/login/login_job.h"
 #include "demo_service.h"
-#include "http/socket_webservice.h"
 #include "messaging_fixture.h"
 #include "messaging_ui_fixture.h"
 #include "ui/controls/quelm_msg_list_ctrl.h"
@@ -127,19 +125,10 @@ private slots:
     void init()
     {
         QVERIFY(service_.clearFaults());
-        dir_ = std::make_unique<MessagingDir>();
-        QVERIFY(dir_->isValid());
-        InstallSkin(dir_->path());
-        app::SharedState& s = app::state();
-        s = app::SharedState{};
-        s.ProgramDirectory = dir_->path();
-        s.ServiceUrl = service_.url(QStringLiteral("/MasterService.asmx"));
-        s.FileHost = service_.host();
-        CSocketWebservice client;
         QString failure;
-        QVERIFY2(SignIn(client, LoginJob{0, "qinghe", "qh123456", "2009-10-10T10:10:10"}, failure, s),
-                 qPrintable(failure));
-        QVERIFY(s.TeacherList.size() >= 2 && s.ClassList.size() == 2);
+        dir_ = SignedInMessagingDir(service_, failure);
+        QVERIFY2(dir_, qPrintable(failure));
+        QVERIFY(app::state().TeacherList.size() >= 2 && app::state().ClassList.size() == 2);
         probe_ = std::make_unique<WindowsProbe>();
     }
 

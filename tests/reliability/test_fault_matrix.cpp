@@ -2,10 +2,8 @@
 // what went wrong in its own words, keeps nothing half done, and keeps answering while the
 // service holds the call; a service that never answers ends each call at its time-out.
 #include "app/shared_state.h"
-#include "core/login/login_job.h"
 #include "demo_service.h"
 #include "fault_operations.h"
-#include "http/socket_webservice.h"
 #include "messaging_fixture.h"
 #include "messaging_ui_fixture.h"
 #include "platform/credential_store.h"
@@ -98,19 +96,9 @@ private slots:
     void init()
     {
         QVERIFY(service_.clearFaults());
-        dir_ = std::make_unique<MessagingDir>();
-        QVERIFY(dir_->isValid());
-        InstallSkin(dir_->path());
-        app::SharedState& s = app::state();
-        s = app::SharedState{};
-        app::resetDefaults(s);
-        s.ProgramDirectory = dir_->path();
-        s.ServiceUrl = service_.url(QStringLiteral("/MasterService.asmx"));
-        CSocketWebservice client;
         QString failure;
-        QVERIFY2(SignIn(client, LoginJob{0, "qinghe", "qh123456", "2009-10-10T10:10:10"}, failure, s),
-                 qPrintable(failure));
-        s.FileHost = service_.host();
+        dir_ = SignedInMessagingDir(service_, failure);
+        QVERIFY2(dir_, qPrintable(failure));
         probe_ = std::make_unique<WindowsProbe>();
     }
 
