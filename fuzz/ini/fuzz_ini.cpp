@@ -7,6 +7,7 @@
 // file (1), or the n-th key found with its own section (2, 3); n is bits 2-5. Bit 6: no file at
 // all. Bit 7: the value is written quoted, with blanks around it.
 
+#include "fuzz/support/fuzz_support.h"
 #include "platform/ini_file.h"
 
 #include <QDir>
@@ -14,19 +15,12 @@
 #include <QList>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 using namespace platform;
+using fuzz::fail;
 
 namespace {
-
-[[noreturn]] void fail(const char* what, const QString& detail)
-{
-    std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
-    std::abort();
-}
 
 struct Name {
     QString section, key;
@@ -131,8 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QByteArray& fileBytes = rest;
 
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_ini-XXXXXX")
-                                                                      : QDir::tempPath() + QStringLiteral("/fuzz_ini-XXXXXX"));
+    static QTemporaryDir dir(fuzz::scratchTemplate("fuzz_ini"));
     const QString path = dir.filePath(QStringLiteral("main.ini"));
     QFile::remove(path);
     if (!(control & 0x40)) {

@@ -6,6 +6,7 @@
 // First byte: bit 0 markup allowed, bit 1 which method, bit 2 through libcurl and the sink
 // (bits 3-4 pick its limit). The rest is the reply body.
 
+#include "fuzz/support/fuzz_support.h"
 #include "http/reply_sink.h"
 #include "http/soap_envelope.h"
 #include "http/xml_scanner.h"
@@ -15,18 +16,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace http_detail;
+using fuzz::fail;
 
 namespace {
-
-[[noreturn]] void fail(const char* what, const QString& detail = {})
-{
-    std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
-    std::abort();
-}
 
 QByteArray envelope(const QString& method, const QString& content)
 {
@@ -40,8 +34,7 @@ QByteArray envelope(const QString& method, const QString& content)
 // The body as the sink collects it from a transfer (a file here, read in small pieces).
 void checkSink(const QByteArray& body, int limitChoice)
 {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_soap_reply-XXXXXX")
-                                                                      : QDir::tempPath() + QStringLiteral("/fuzz_soap_reply-XXXXXX"));
+    static QTemporaryDir dir(fuzz::scratchTemplate("fuzz_soap_reply"));
     static const QString path = dir.filePath(QStringLiteral("reply"));
     static const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
     static CURL* easy = curl_easy_init();

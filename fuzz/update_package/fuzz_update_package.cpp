@@ -1,6 +1,7 @@
 // Unpacks any input as an update package in a sandbox and checks that nothing lands outside the
 // update folder. Inputs that start with "dir:" go to the entry-path rule alone.
 
+#include "fuzz/support/fuzz_support.h"
 #include "selfupdate/entry_path.h"
 #include "selfupdate/package_reader.h"
 
@@ -9,16 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+
+using fuzz::fail;
 
 namespace {
-
-void fail(const char* what, const QString& detail)
-{
-    std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
-    std::abort();
-}
 
 void checkEntryPath(const QString& dir)
 {
@@ -33,10 +28,7 @@ void checkEntryPath(const QString& dir)
 
 void checkUnpack(const QByteArray& bytes)
 {
-    // in memory where there is a tmpfs: on disk every run pays for a truncate and a directory
-    static QTemporaryDir sandbox(QDir(QStringLiteral("/dev/shm")).exists()
-                                     ? QStringLiteral("/dev/shm/fuzz_update_package-XXXXXX")
-                                     : QDir::tempPath() + QStringLiteral("/fuzz_update_package-XXXXXX"));
+    static QTemporaryDir sandbox(fuzz::scratchTemplate("fuzz_update_package"));
     const QString package = sandbox.filePath(QStringLiteral("package.zip"));
     const QString update = sandbox.filePath(QStringLiteral("update"));
     QDir updateDir(update);

@@ -1,12 +1,11 @@
 // Parses any input, walks the whole tree reading every text and attribute, copies the document,
 // builds on a copy, and checks the element table after each step.
 
+#include "fuzz/support/fuzz_support.h"
 #include "net/xml/xml_document.h"
 #include "tests/xml/xml_table_probe.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -14,10 +13,8 @@ namespace {
 void require(const CXmlDocument &doc, const char *step)
 {
     const QString problem = CXmlDocumentInspector::check(doc);
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", step, qPrintable(problem));
-        std::abort();
-    }
+    if (!problem.isEmpty())
+        fuzz::fail(step, problem);
 }
 
 // Each lookup scans the tag, so reading every attribute of a tag is quadratic; past the first few
@@ -89,10 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     CXmlDocument copy(doc);
     require(copy, "copy");
-    if (CXmlDocumentInspector::shape(copy) != CXmlDocumentInspector::shape(doc)) {
-        std::fprintf(stderr, "copy: elements differ from the original\n");
-        std::abort();
-    }
+    if (CXmlDocumentInspector::shape(copy) != CXmlDocumentInspector::shape(doc))
+        fuzz::fail("copy", QStringLiteral("elements differ from the original"));
 
     // build on the copy at a few places
     CXmlDocument build(doc);
