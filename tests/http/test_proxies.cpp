@@ -8,30 +8,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <map>
-
-namespace {
-
-// tinyproxy's configuration takes only plain ASCII credentials
-QString userFor(int program)
-{
-    return program == ProxyServer::Tinyproxy ? QStringLiteral("gardener") : QStringLiteral("园丁");
-}
-QString passwordFor(int program)
-{
-    return program == ProxyServer::Tinyproxy ? QStringLiteral("s3cret-pw") : QStringLiteral("s3cret:密码");
-}
-
-}  // namespace
 
 class ProxyTest : public QObject {
     Q_OBJECT
 
     DemoService service_;
-    // started once, keyed by program and whether it asks for credentials
-    std::map<std::pair<int, bool>, std::unique_ptr<ProxyServer>> proxies_;
+    ProxyServers proxies_;  // started once
 
-    ProxyServer& proxy(ProxyServer::Program program, bool auth) { return *proxies_.at({program, auth}); }
+    ProxyServer& proxy(ProxyServer::Program program, bool auth) { return proxies_.at(program, auth); }
 
     bool echo(int kind, quint16 port, const QString& user, const QString& password, QString& error)
     {
@@ -51,18 +35,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(service_.start(), qPrintable(service_.error()));
-        for (auto program : {ProxyServer::Tinyproxy, ProxyServer::Squid, ProxyServer::Microsocks}) {
-            for (bool auth : {false, true}) {
-                auto server = std::make_unique<ProxyServer>();
-                QVERIFY2(auth ? server->start(program, userFor(program), passwordFor(program)) : server->start(program),
-                         qPrintable(server->error()));
-                proxies_[{program, auth}] = std::move(server);
-            }
-        }
+        QVERIFY2(proxies_.start(), qPrintable(proxies_.error()));
     }
     void cleanupTestCase()
     {
-        proxies_.clear();
+        proxies_.stop();
         service_.stop();
     }
 
@@ -89,8 +66,8 @@ private slots:
         QFETCH(QString, logged);
         ProxyServer& server = proxy(ProxyServer::Program(program), auth);
         QString error;
-        const QString user = auth ? userFor(program) : QString();
-        QVERIFY2(echo(kind, server.port(), user, auth ? passwordFor(program) : QString(), error),
+        const QString user = auth ? ProxyServer::userFor(program) : QString();
+        QVERIFY2(echo(kind, server.port(), user, auth ? ProxyServer::passwordFor(program) : QString(), error),
                  qPrintable(error));
         if (!logged.isEmpty())
             QTRY_VERIFY2(server.requestLog().contains(logged), qPrintable(server.requestLog()));
@@ -152,7 +129,7 @@ private slots:
         CHttpPut put;
         put.SetUrl(service_.url(QStringLiteral("/LB_UpAttachment.aspx?&target=001")), source.fileName(),
                    QStringLiteral("via-proxy.bin"), 2, QStringLiteral("127.0.0.1"), QString::number(http.port()),
-                   userFor(ProxyServer::Squid), passwordFor(ProxyServer::Squid));
+                   ProxyServer::userFor(ProxyServer::Squid), ProxyServer::passwordFor(ProxyServer::Squid));
         put.SetContentType("uploadModule/kvmo");
         PUT_INFO upload;
         int progress = 0;
@@ -163,7 +140,7 @@ private slots:
         CHttpGet get;
         const QString target = local.filePath(QStringLiteral("b.bin"));
         get.Init(service_.url(QStringLiteral("/Attachments/via-proxy.bin")), target, 3, QStringLiteral("127.0.0.1"),
-                 socks.port(), userFor(ProxyServer::Microsocks), passwordFor(ProxyServer::Microsocks));
+                 socks.port(), ProxyServer::userFor(ProxyServer::Microsocks), ProxyServer::passwordFor(ProxyServer::Microsocks));
         GET_THREAD_INFO job;
         QCOMPARE(get.StartHttpGet(job, progress, 0, 0), int(HTTPGET_DONE));
         QFile copy(target);
@@ -172,7 +149,7 @@ private slots:
 
         CHttpGet refused;
         refused.Init(service_.url(QStringLiteral("/Attachments/via-proxy.bin")), target, 3, QStringLiteral("127.0.0.1"),
-                     socks.port(), userFor(ProxyServer::Microsocks), QStringLiteral("wrong"));
+                     socks.port(), ProxyServer::userFor(ProxyServer::Microsocks), QStringLiteral("wrong"));
         GET_THREAD_INFO failed;
         QCOMPARE(refused.StartHttpGet(failed, progress, 0, 0), int(HTTPGET_FAILED));
     }

@@ -9,19 +9,8 @@
 #include "proxy_server.h"
 
 #include <QTest>
-#include <map>
 
 namespace {
-
-// tinyproxy's configuration takes only plain ASCII credentials
-QString userFor(ProxyServer::Program program)
-{
-    return program == ProxyServer::Tinyproxy ? QStringLiteral("gardener") : QStringLiteral("园丁");
-}
-QString passwordFor(ProxyServer::Program program)
-{
-    return program == ProxyServer::Tinyproxy ? QStringLiteral("s3cret-pw") : QStringLiteral("s3cret:密码");
-}
 
 // The built-in account the proxy test signs in with.
 const QString kTestUser = QStringLiteral("岚舟");
@@ -33,9 +22,9 @@ class TestLoginProxies : public QObject {
     Q_OBJECT
 
     DemoService service_;
-    std::map<std::pair<int, bool>, std::unique_ptr<ProxyServer>> proxies_;
+    ProxyServers proxies_;
 
-    ProxyServer& proxy(int program, bool auth) { return *proxies_.at({program, auth}); }
+    ProxyServer& proxy(int program, bool auth) { return proxies_.at(program, auth); }
 
     void addCases()
     {
@@ -59,8 +48,8 @@ class TestLoginProxies : public QObject {
         j.address = QStringLiteral("127.0.0.1");
         j.port = QString::number(proxy(program, auth).port());
         if (auth) {
-            j.user = userFor(ProxyServer::Program(program));
-            j.password = passwordFor(ProxyServer::Program(program));
+            j.user = ProxyServer::userFor(program);
+            j.password = ProxyServer::passwordFor(program);
         }
         return j;
     }
@@ -92,16 +81,9 @@ private slots:
     {
         QVERIFY2(service_.start({}, {QStringLiteral("--sample")}), qPrintable(service_.error()));
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        for (auto program : {ProxyServer::Tinyproxy, ProxyServer::Squid, ProxyServer::Microsocks}) {
-            for (bool auth : {false, true}) {
-                auto server = std::make_unique<ProxyServer>();
-                QVERIFY2(auth ? server->start(program, userFor(program), passwordFor(program)) : server->start(program),
-                         qPrintable(server->error()));
-                proxies_[{program, auth}] = std::move(server);
-            }
-        }
+        QVERIFY2(proxies_.start(), qPrintable(proxies_.error()));
     }
-    void cleanupTestCase() { proxies_.clear(); }
+    void cleanupTestCase() { proxies_.stop(); }
 
     void proxyTestPassesThroughEachKind_data() { addCases(); }
     void proxyTestPassesThroughEachKind()
@@ -145,7 +127,7 @@ private slots:
         QFETCH(int, kind);
         ProxyServer& server = proxy(program, true);
         ProgramDir dir;
-        prepare(dir, kind, server.port(), userFor(ProxyServer::Program(program)), passwordFor(ProxyServer::Program(program)));
+        prepare(dir, kind, server.port(), ProxyServer::userFor(program), ProxyServer::passwordFor(program));
         const qsizetype logged = server.requestLog().size();
         QCOMPARE(signIn(dir), 0);
         QCOMPARE(dir.messages(), QStringList());
@@ -159,7 +141,7 @@ private slots:
     {
         ProxyServer& server = proxy(ProxyServer::Squid, true);
         ProgramDir dir;
-        prepare(dir, 2, server.port(), userFor(ProxyServer::Squid), QStringLiteral("wrong"));
+        prepare(dir, 2, server.port(), ProxyServer::userFor(ProxyServer::Squid), QStringLiteral("wrong"));
         QCOMPARE(signIn(dir), 0);
         const QStringList shown = dir.messages();
         QCOMPARE(shown.size(), 1);

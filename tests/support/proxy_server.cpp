@@ -145,3 +145,31 @@ QString ProxyServer::requestLog() const
     QFile log(dir_->filePath(QStringLiteral("proxy.log")));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
+
+// tinyproxy's configuration takes only plain ASCII credentials
+QString ProxyServer::userFor(int program)
+{
+    return program == Tinyproxy ? QStringLiteral("gardener") : QStringLiteral("园丁");
+}
+
+QString ProxyServer::passwordFor(int program)
+{
+    return program == Tinyproxy ? QStringLiteral("s3cret-pw") : QStringLiteral("s3cret:密码");
+}
+
+bool ProxyServers::start()
+{
+    for (auto program : {ProxyServer::Tinyproxy, ProxyServer::Squid, ProxyServer::Microsocks}) {
+        for (bool auth : {false, true}) {
+            auto server = std::make_unique<ProxyServer>();
+            const bool started = auth ? server->start(program, ProxyServer::userFor(program), ProxyServer::passwordFor(program))
+                                      : server->start(program);
+            if (!started) {
+                error_ = server->error();
+                return false;
+            }
+            servers_[{program, auth}] = std::move(server);
+        }
+    }
+    return true;
+}

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 class ProxyServer {
@@ -25,6 +26,9 @@ public:
     QString requestLog() const;
 
     static quint16 freePort();
+    // The credentials the tests' proxies ask for.
+    static QString userFor(int program);
+    static QString passwordFor(int program);
 
 private:
     bool writeFile(const QString& name, const QByteArray& contents);
@@ -36,5 +40,19 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    QString error_;
+};
+
+// One proxy of each program, without and with credentials (userFor, passwordFor), started
+// together; stopped when the object goes.
+class ProxyServers {
+public:
+    bool start();
+    void stop() { servers_.clear(); }
+    const QString& error() const { return error_; }
+    ProxyServer& at(int program, bool auth) { return *servers_.at({program, auth}); }
+
+private:
+    std::map<std::pair<int, bool>, std::unique_ptr<ProxyServer>> servers_;
     QString error_;
 };
