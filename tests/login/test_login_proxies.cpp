@@ -70,9 +70,7 @@ class TestLoginProxies : public QObject {
 
     int signIn(ProgramDir& dir)
     {
-        qputenv("PONDMERE_TEST_LOGIN", "submit");
-        qputenv("PONDMERE_TEST_LOGIN_USER", "qinghe");
-        qputenv("PONDMERE_TEST_LOGIN_PASSWORD", "qh123456");
+        SignInAsSamplePrincipal();
         return dir.run(QStringLiteral("Pondmere"));
     }
 
