@@ -7,6 +7,7 @@
 #include "db/db_transaction.h"
 #include "db/schema.h"
 #include "net/xml/xml_document.h"
+#include "bench_report.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -204,47 +205,20 @@ BENCHMARK(BM_StoreReply)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_InboxReload)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_InboxReloadAllInWindow)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly();
 
-// Collects each benchmark's median real time so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.aggregate_name == "median")
-                seconds[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime() / double(benchmark::GetTimeUnitMultiplier(run.time_unit));
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void ratio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, double limit)
-{
-    const auto x = r.seconds.find(a);
-    const auto y = r.seconds.find(b);
-    if (x == r.seconds.end() || y == r.seconds.end())
-        return;
-    const double value = x->second / y->second;
-    if (limit > 0)
-        std::printf("%-62s %6.2f  (target <= %.1f: %s)\n", what, value, limit, value <= limit ? "met" : "MISSED");
-    else
-        std::printf("%-62s %6.2f  (no target)\n", what, value);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    ratio(reporter, "store 10,000 / raw inserts 10,000", "BM_StoreReply/10000", "BM_RawInsert/10000", 1.5);
-    ratio(reporter, "store 100,000 / raw inserts 100,000", "BM_StoreReply/100000", "BM_RawInsert/100000", 1.5);
-    ratio(reporter, "store 100,000 / store 10,000", "BM_StoreReply/100000", "BM_StoreReply/10000", 11);
-    ratio(reporter, "inbox reload at 100,000 / at 1,000 (steady traffic)", "BM_InboxReload/100000",
+    bench::ratio(reporter, "store 10,000 / raw inserts 10,000", "BM_StoreReply/10000", "BM_RawInsert/10000", 1.5);
+    bench::ratio(reporter, "store 100,000 / raw inserts 100,000", "BM_StoreReply/100000", "BM_RawInsert/100000", 1.5);
+    bench::ratio(reporter, "store 100,000 / store 10,000", "BM_StoreReply/100000", "BM_StoreReply/10000", 11);
+    bench::ratio(reporter, "inbox reload at 100,000 / at 1,000 (steady traffic)", "BM_InboxReload/100000",
           "BM_InboxReload/1000", 3);
-    ratio(reporter, "inbox reload at 100,000 / at 1,000 (all in the window)", "BM_InboxReloadAllInWindow/100000",
+    bench::ratio(reporter, "inbox reload at 100,000 / at 1,000 (all in the window)", "BM_InboxReloadAllInWindow/100000",
           "BM_InboxReloadAllInWindow/1000", 0);
     benchmark::Shutdown();
     return 0;

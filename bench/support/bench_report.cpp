@@ -1,0 +1,68 @@
+#include "bench_report.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs)
+        if (!run.error_occurred && run.aggregate_name == "median")
+            seconds[run.run_name.function_name + "/" + run.run_name.args] =
+                run.GetAdjustedRealTime() / double(benchmark::GetTimeUnitMultiplier(run.time_unit));
+    ConsoleReporter::ReportRuns(runs);
+}
+
+bool Row::met() const
+{
+    return target <= 0 || (atMost ? value <= target : value >= target);
+}
+
+namespace {
+
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue;
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+void report(const Row& row)
+{
+    if (row.target > 0)
+        std::printf("%-66s %8.2f  (target %s %.1f: %s)\n", row.name.c_str(), row.value, row.atMost ? "<=" : ">=",
+                    row.target, row.met() ? "met" : "MISSED");
+    else
+        std::printf("%-66s %8.2f  (no target)\n", row.name.c_str(), row.value);
+    std::fflush(stdout);
+    const char* path = std::getenv("PONDMERE_BENCH_RESULTS");
+    if (!path || !*path)
+        return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "{\"name\": %s, \"value\": %.4f, \"target\": %s, \"met\": %s}\n", jsonString(row.name).c_str(),
+                     row.value, row.target > 0 ? (std::to_string(row.target)).c_str() : "null",
+                     row.met() ? "true" : "false");
+        std::fclose(f);
+    }
+}
+
+void ratio(const RatioReporter& r, const std::string& name, const std::string& a, const std::string& b,
+           double atMost)
+{
+    const auto x = r.seconds.find(a);
+    const auto y = r.seconds.find(b);
+    if (x == r.seconds.end() || y == r.seconds.end() || y->second <= 0)
+        return;
+    report({name, x->second / y->second, atMost, true});
+}
+
+}  // namespace bench

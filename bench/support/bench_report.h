@@ -1,0 +1,37 @@
+// One way for every benchmark program to print its target rows and record them for ./dev bench.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Collects each benchmark's median real time (seconds) so ratios can be taken after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override;
+};
+
+// A measured figure against its target. Rows with `atMost` are met when value <= target, otherwise
+// when value >= target; a target of 0 means "reported, no target".
+struct Row {
+    std::string name;
+    double value = 0;
+    double target = 0;
+    bool atMost = true;
+    bool met() const;
+};
+
+// Prints the row and appends it, one JSON object a line, to the file named by
+// PONDMERE_BENCH_RESULTS (./dev bench sets it and gathers the rows into bench-results.json).
+void report(const Row& row);
+
+// The ratio of two collected benchmarks (a / b), reported as a row; skipped when one is missing.
+void ratio(const RatioReporter& r, const std::string& name, const std::string& a, const std::string& b,
+           double atMost);
+
+}  // namespace bench
