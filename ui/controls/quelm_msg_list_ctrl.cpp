@@ -270,8 +270,16 @@ void CQuelm_MsgListCtrl::mousePressEvent(QMouseEvent* event)
     }
     if (setClickedCell(row, hit.iSubItem))
         viewport()->update();
+    // The owner builds its context menu from the selection: a right press selects its row first.
+    if (!left)
+        selectRow(row);
     notifyPress(left ? platform::NM_LIST_LEFT_PRESS : platform::NM_LIST_RIGHT_PRESS, row, hit);
     // Then what a list does with a press: the row becomes the selected one.
+    selectRow(row);
+}
+
+void CQuelm_MsgListCtrl::selectRow(const LISTCTRL_DATE* row)
+{
     if (holds(row))
         selection_ = int(std::find_if(rows_.begin(), rows_.end(), [row](const auto& r) { return r.get() == row; }) -
                          rows_.begin());

@@ -81,6 +81,7 @@ private:
     bool holds(const LISTCTRL_DATE* row) const;
     void forget(const LISTCTRL_DATE* row);
     void notifyPress(unsigned code, LISTCTRL_DATE* row, LVHITTESTINFO& hit);
+    void selectRow(const LISTCTRL_DATE* row);
     void updateLayout();
 
     std::vector<std::unique_ptr<LISTCTRL_DATE>> rows_;
