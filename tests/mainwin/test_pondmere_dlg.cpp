@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using namespace main_frame;
 
@@ -443,6 +445,32 @@ private slots:
         }
         QCOMPARE(log.last(), QStringLiteral("delete statistics"));
         QCOMPARE(app::state().MainWindow, platform::WindowHandle(0));
+    }
+
+    // A click that goes through the window system, as a person's does, reaches a parentless
+    // window (the new-message popup) while the main window runs; the exit still ends the run.
+    void windowsBesideTheRunningMainWindowTakeInput()
+    {
+        MainWindowFixture fixture;
+        fixture.answer = platform::IDYES;
+        QStringList log;
+        CPondmereDlg dlg(recordingPages(log));
+        QPushButton beside(QStringLiteral("确定"));
+        beside.resize(120, 40);
+        bool clicked = false;
+        bool modalSeen = true;
+        connect(&beside, &QPushButton::clicked, [&] { clicked = true; });
+        QTimer::singleShot(0, [&] {
+            modalSeen = QApplication::activeModalWidget() != nullptr;
+            beside.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&beside));
+            QTest::mouseClick(beside.windowHandle(), Qt::LeftButton, {}, QPoint(60, 20));
+            dlg.close();
+        });
+        QCOMPARE(dlg.DoModal(), int(QDialog::Rejected));
+        QVERIFY(!modalSeen);
+        QVERIFY(clicked);
+        QVERIFY(!dlg.isVisible());
     }
 };
 

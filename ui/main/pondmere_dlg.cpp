@@ -14,6 +14,7 @@
 #include "ui/main/update_dlg.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -110,7 +111,13 @@ int CPondmereDlg::DoModal()
     if (OnInitDialog() == InitResult::EndProcess)
         endProcess(0);
     attachMainAutomation(*this);
-    const int result = exec();
+    // Modeless: the new-message popup and the other windows beside this one must take input.
+    setModal(false);
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    const int result = this->result();
     // a download still running ends with the process, not inside the teardown of its library
     if (downloadRunning_)
         endProcess(0);

@@ -27,8 +27,8 @@ public:
     explicit CPondmereDlg(MainPageFactories pages = {}, QWidget* parent = nullptr);
     ~CPondmereDlg() override;
 
-    // Initialisation, then the modal loop. Ends the process (code 0) when the update hands over
-    // or its window is closed.
+    // Initialisation, then the window's own event loop, modeless. Ends the process (code 0) when
+    // the update hands over or its window is closed.
     int DoModal();
     // Caption, update check, page buttons, temp folder, status line, first page, centring.
     InitResult OnInitDialog();
