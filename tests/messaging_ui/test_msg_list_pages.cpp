@@ -341,6 +341,28 @@ private slots:
         QVERIFY(outbox->isHidden());
     }
 
+    // The main window hides the whole page for another one and shows it again when it comes back.
+    void theShownBoxComesBackWithThePage()
+    {
+        open();
+        for (bool outboxShown : {true, false}) {
+            if (outboxShown)
+                home_->ShowOutbox();
+            else
+                home_->ShowInbox();
+            home_->hidePage();
+            home_->setGeometry(0, 0, 788, 420);
+            home_->show();
+            CMsgListPage* shown = outboxShown ? static_cast<CMsgListPage*>(home_->outbox()) : inbox();
+            CMsgListPage* other = outboxShown ? static_cast<CMsgListPage*>(inbox()) : home_->outbox();
+            QVERIFY(shown->isVisible());
+            QCOMPARE(shown->geometry(), QRect(CHomeComDlg::kButtonColumnWidth, 1, 788 - CHomeComDlg::kButtonColumnWidth - 1, 418));
+            QVERIFY(other->isHidden());
+            QCOMPARE(home_->inboxButton()->isEnabled(), outboxShown);
+            QCOMPARE(home_->outboxButton()->isEnabled(), !outboxShown);
+        }
+    }
+
     void contextMenuFollowsSelectionAndChecks()
     {
         QVERIFY(dir_->store(inboxRows(2), kGarden));

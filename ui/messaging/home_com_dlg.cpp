@@ -70,6 +70,7 @@ void CHomeComDlg::showTab(Page*& page, CMsgListPage* other, CSkinButton* own, CS
         page->setGeometry(pagePlace());
         page->OnInitDialog();
     }
+    current_ = page;
     showPage(page, other);
 }
 
@@ -106,6 +107,7 @@ void CHomeComDlg::closePage()
         return;
     closed_ = true;
     StatusLineSink()(QStringLiteral("关闭窗口中"), 1000);
+    current_ = nullptr;
     delete outbox_;
     outbox_ = nullptr;
     delete inbox_;
@@ -131,6 +133,14 @@ void CHomeComDlg::resizeEvent(QResizeEvent* event)
         inbox_->setGeometry(pagePlace());
     else if (outbox_ && !outbox_->isHidden())
         outbox_->setGeometry(pagePlace());
+}
+
+void CHomeComDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // hidePage() hid the box along with the page: coming back shows it again
+    if (current_ && current_->isHidden())
+        showPage(current_, nullptr);
 }
 
 void CHomeComDlg::paintEvent(QPaintEvent*)

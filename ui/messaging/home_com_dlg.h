@@ -39,6 +39,7 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -54,5 +55,6 @@ private:
     CSkinButton* historyButton_;
     CRecBoxDlg* inbox_ = nullptr;
     CSendBoxDlg* outbox_ = nullptr;
+    CMsgListPage* current_ = nullptr;  // the box on show
     bool closed_ = false;
 };
