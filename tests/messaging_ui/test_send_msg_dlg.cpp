@@ -18,6 +18,7 @@
 #include "ui/messaging/recipient_tree.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -214,6 +215,47 @@ private slots:
         QCOMPARE(dlg.counterText(), QStringLiteral("120/120(最多120字)"));
         dlg.contentBox()->setPlainText(QString(600, QLatin1Char('x')));
         QCOMPARE(dlg.contentBox()->toPlainText().size(), 500);
+    }
+
+    // At the limit, typing in the middle is refused and a paste takes what fits; the text's end,
+    // the cursor and the undo history stay.
+    void contentLimitRefusesInputInPlace()
+    {
+        CSendMsgDlg dlg(-1, 0);
+        dlg.show();
+        QTextEdit* box = dlg.contentBox();
+        const QString start = QString(246, QLatin1Char('a')) + QString(250, QLatin1Char('z'));
+        box->setPlainText(start);
+        box->setFocus();
+        QTextCursor at = box->textCursor();
+        at.setPosition(246);
+        box->setTextCursor(at);
+
+        QTest::keyClicks(box, QStringLiteral("bc"));
+        QApplication::clipboard()->setText(QStringLiteral("12345"));
+        box->paste();  // room for two more
+        QCOMPARE(box->toPlainText(), QString(246, QLatin1Char('a')) + "bc12" + QString(250, QLatin1Char('z')));
+        QCOMPARE(box->textCursor().position(), 250);
+        QTest::keyClicks(box, QStringLiteral("d"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->toPlainText().size(), 500);
+        QVERIFY(box->toPlainText().endsWith(QString(250, QLatin1Char('z'))));
+        QCOMPARE(box->textCursor().position(), 250);
+        QCOMPARE(dlg.counterText(), QStringLiteral("500/500(最多500字)"));
+
+        // a selection makes room for what replaces it
+        at.setPosition(0);
+        at.setPosition(3, QTextCursor::KeepAnchor);
+        box->setTextCursor(at);
+        QTest::keyClicks(box, QStringLiteral("xyz!"));
+        QVERIFY(box->toPlainText().startsWith(QStringLiteral("xyza")));
+        QCOMPARE(box->toPlainText().size(), 500);
+
+        const QString full = box->toPlainText();
+        QVERIFY(box->document()->isUndoAvailable());
+        box->undo();
+        QVERIFY(box->toPlainText() != full);
+        QVERIFY(box->toPlainText().endsWith(QString(250, QLatin1Char('z'))));
     }
 
     void attachmentsUpToFiveAndTwentyMegabytes()

@@ -8,6 +8,7 @@
 #include "core/messaging/compose_text.h"
 #include "core/messaging/message_send.h"
 #include "platform/message_box.h"
+#include "ui/controls/limited_text_edit.h"
 #include "ui/controls/owner_port.h"
 #include "ui/controls/quelm_tree_ctrl.h"
 #include "ui/controls/skin_button.h"
@@ -45,8 +46,7 @@ CSendMsgDlg::CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent)
     recipients_ = new QLineEdit(body_);
     recipients_->setReadOnly(true);
     recipients_->setGeometry(84, 29, 206, 24);
-    content_ = new QTextEdit(body_);
-    content_->setAcceptRichText(false);
+    content_ = new LimitedTextEdit(kContentLimit, body_);
     content_->setFont(QFont(QStringLiteral("微软雅黑"), 12));
     content_->setGeometry(30, 62, 260, 286);
     content_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -154,7 +154,7 @@ void CSendMsgDlg::OnSelectAll()
 
 void CSendMsgDlg::contentChanged()
 {
-    // the box takes 500 characters at most, as typed or pasted
+    // typing and pasting stop at the limit; this cuts only a text the program sets
     const QString text = content_->toPlainText();
     if (text.size() > kContentLimit) {
         QSignalBlocker block(content_);
