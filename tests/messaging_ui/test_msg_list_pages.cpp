@@ -341,6 +341,31 @@ private slots:
         QVERIFY(outbox->isHidden());
     }
 
+    // The outbox view names the sender next to "发件人：" as the inbox does, and the view is
+    // opaque over the list.
+    void outboxViewShowsTheSenderOpaquely()
+    {
+        ReplyRow sent = inboxRow(5, timeText(QDateTime(QDate::currentDate(), QTime(10, 0))));
+        sent.SendId = QString::number(kPrincipal);
+        sent.SendName = QStringLiteral("园长");
+        sent.RvId = QStringLiteral("1,2");
+        sent.RvName = QStringLiteral("A;B");
+        QVERIFY(dir_->store({sent}, kGarden));
+        open();
+        home_->ShowOutbox();
+        CSendBoxDlg* outbox = home_->outbox();
+        QTRY_VERIFY_WITH_TIMEOUT(!outbox->fetcher()->busy(), 10000);
+        outbox->Reload();
+        CQuelm_MsgListCtrl* list = outbox->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->GetSubItemRect(0, MSG_LISTCTRL_DATE::ContentColumn).center());
+        CMsgContentDlg* view = outbox->messageView();
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->senderText()->text(), QStringLiteral("园长"));
+        const QImage shot = outbox->grab(view->geometry()).toImage();
+        QCOMPARE(shot.pixelColor(4, 200), QColor(242, 252, 251));
+    }
+
     // The main window hides the whole page for another one and shows it again when it comes back.
     void theShownBoxComesBackWithThePage()
     {

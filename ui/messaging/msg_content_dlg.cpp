@@ -7,7 +7,6 @@
 #include "ui/messaging/messaging_widgets.h"
 
 #include <algorithm>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,9 +27,8 @@ CMsgContentDlg::CMsgContentDlg(platform::WindowHandle owner, int mode, QWidget* 
     : QWidget(parent), owner_(owner), mode_(mode)
 {
     setFixedSize(kWidth, kHeight);
-    auto* opacity = new QGraphicsOpacityEffect(this);
-    opacity->setOpacity(kOpacity / 255.0);
-    setGraphicsEffect(opacity);
+    // opaque: list text showing through a translucent view made the message hard to read
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     makeLabel(QStringLiteral("发件人："), this, QRect(10, 30, 55, 20));
     makeLabel(QStringLiteral("时  间："), this, QRect(10, 54, 55, 20));

@@ -19,7 +19,6 @@ public:
     static constexpr unsigned WM_COMPOSE_FROM_VIEW = platform::WM_USER + 94;
     static constexpr int kWidth = 250;
     static constexpr int kHeight = 350;
-    static constexpr int kOpacity = 230;
 
     // mode 0: inbox ("回复" and "转发"); 1: outbox (one "转发").
     CMsgContentDlg(platform::WindowHandle owner, int mode, QWidget* parent);

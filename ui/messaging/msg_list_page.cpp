@@ -334,7 +334,7 @@ void CMsgListPage::OpenMessage(int index)
     const QRect area = list_->geometry();
     view_->move(area.x() + area.width() - CMsgContentDlg::kWidth, area.y());
     const MessageRow& m = r->message;
-    view_->Fill(m.nameColumn(box_), r->cells[MSG_LISTCTRL_DATE::TimeColumn].text, m.text, m.att, m.httpHost, m.msgId);
+    view_->Fill(m.sendName, r->cells[MSG_LISTCTRL_DATE::TimeColumn].text, m.text, m.att, m.httpHost, m.msgId);
     view_->show();
     view_->raise();
     if (m.unread && MarkMessageRead(app::state().ProgramDirectory, m.msgId)) {
