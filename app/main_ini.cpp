@@ -20,6 +20,19 @@ bool writeLoginValue(const QString& programDirectory, const QString& key, const 
     return platform::writeProfileString(QStringLiteral("Login"), key, value, iniPath(programDirectory));
 }
 
+bool readViewFlag(const QString& programDirectory, const QString& key, bool defaultValue)
+{
+    const QString text = platform::readProfileString(QStringLiteral("View"), key, QString(), kMainIniBuffer,
+                                                     iniPath(programDirectory));
+    return text.isEmpty() ? defaultValue : platform::profileInt(text) != 0;
+}
+
+bool writeViewFlag(const QString& programDirectory, const QString& key, bool value)
+{
+    return platform::writeProfileString(QStringLiteral("View"), key, value ? QStringLiteral("1") : QStringLiteral("0"),
+                                        iniPath(programDirectory));
+}
+
 int ReadCanUpdate(const QString& programDirectory)
 {
     return platform::profileInt(readLoginValue(programDirectory, QStringLiteral("can_update")));

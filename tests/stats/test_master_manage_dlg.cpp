@@ -2,6 +2,7 @@
 // class row double click, refresh while busy, and the export read back with xlrd.
 #include "app/shared_state.h"
 #include "core/stats/statistics_worker.h"
+#include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "signed_in_garden.h"
 #include "ui/controls/quelm_header_ctrl.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <optional>
 
@@ -160,19 +162,33 @@ private slots:
         screenshot(QStringLiteral("garden-parents.png"));
     }
 
-    void chartSitsBesideTheTableOrBelowIt()
+    // The table is the page: at the main window's first size the chart folds away below it and
+    // takes rows only when asked for, which is remembered.
+    void chartSitsBesideTheTableOrFoldsBelowIt()
     {
         const QRect list = page().list()->geometry();
         QCOMPARE(list.topLeft(), QPoint(180, 44));
         QCOMPARE(list.bottom(), page().height() - 6 - 1);
         QVERIFY(page().chart()->x() > list.right());
-        // the main window's first size leaves no room beside: the chart goes below
-        page().resize(800, 500);
-        QCOMPARE(page().list()->geometry().right(), 800 - 5 - 1);
-        QVERIFY(page().chart()->y() > page().list()->geometry().bottom());
-        QCOMPARE(page().chart()->geometry().bottom(), 500 - 6 - 1);
+        QVERIFY(page().chart()->isVisible() && page().chartToggle()->isHidden());
+
+        page().resize(788, 420);
+        QCOMPARE(page().list()->geometry(), QRect(QPoint(180, 44), QPoint(788 - 5 - 1, 420 - 6 - 1)));
+        QVERIFY(page().chart()->isHidden());
+        QVERIFY(page().chartToggle()->isVisible());
         screenshot(QStringLiteral("garden-narrow.png"));
+
+        const QString ini = app::state().ProgramDirectory + QStringLiteral("main.ini");
+        QTest::mouseClick(page().chartToggle(), Qt::LeftButton);
+        QVERIFY(page().chart()->isVisible());
+        QVERIFY(page().chart()->y() > page().list()->geometry().bottom());
+        QCOMPARE(page().chart()->geometry().bottom(), 420 - 6 - 1);
+        QCOMPARE(platform::readProfileString("View", "usage_chart_below", {}, 40, ini), QStringLiteral("1"));
+        QTest::mouseClick(page().chartToggle(), Qt::LeftButton);
+        QVERIFY(page().chart()->isHidden());
+        QCOMPARE(platform::readProfileString("View", "usage_chart_below", {}, 40, ini), QStringLiteral("0"));
         page().resize(1100, 560);
+        QVERIFY(page().chart()->isVisible());
     }
 
     void quietChildShowsItsZeros()

@@ -1,5 +1,6 @@
 #include "ui/manage/master_manage_dlg.h"
 
+#include "app/main_ini.h"
 #include "app/shared_state.h"
 #include "app/status_line.h"
 #include "core/login/service_endpoint.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStyle>
+#include <QToolButton>
 
 namespace {
 
@@ -46,8 +48,10 @@ constexpr int kColumnWidth = 145;
 constexpr int kPickerHeight = 22;
 constexpr int kGap = 6;
 constexpr int kChartGap = 8;
-// the chart goes beside the table when it gets at least this much room there, else below it
+// the chart goes beside the table when it gets at least this much room there; else it folds
+// below the table on request, remembered under this key
 constexpr int kChartBesideWidth = 300;
+const QString kChartShownKey = QStringLiteral("usage_chart_below");
 constexpr int kInfoRight = 150;
 
 QString askSavePath(QWidget* parent)
@@ -125,7 +129,8 @@ CMasterManageDlg::CMasterManageDlg(QWidget* parent, const QRect& rect)
       teachersButton_(new CSkinButton(QStringLiteral("老师操作"), this)),
       refreshButton_(new CSkinButton(QStringLiteral("刷新"), this)),
       exportButton_(new CSkinButton(QStringLiteral("导出"), this)),
-      chart_(new CUsageChartView(this))
+      chart_(new CUsageChartView(this)),
+      chartToggle_(new QToolButton(this))
 {
     setGeometry(rect);
     publishMessagePort(this, port_->handle());
@@ -191,6 +196,13 @@ void CMasterManageDlg::setUpControls()
     connect(teachersButton_, &QPushButton::clicked, this, [this] { showView(true); });
     connect(classBox_, &QListWidget::currentRowChanged, this, [this] { display(false); });
     connect(chart_, &CUsageChartView::measureChanged, this, [this] { display(true); });
+    chartToggle_->setCheckable(true);
+    chartToggle_->setAutoRaise(true);
+    chartToggle_->setChecked(app::readViewFlag(app::state().ProgramDirectory, kChartShownKey, false));
+    connect(chartToggle_, &QToolButton::toggled, this, [this](bool shown) {
+        app::writeViewFlag(app::state().ProgramDirectory, kChartShownKey, shown);
+        layOut();
+    });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &CMasterManageDlg::StartFetch);
@@ -377,18 +389,28 @@ void CMasterManageDlg::layOut()
     parentsButton_->move(kListLeft, kListTop - tab.height());
     teachersButton_->move(kListLeft + tab.width() + 2, kListTop - tab.height());
 
-    // the table keeps the width of its columns where it can; the chart takes what is left beside
-    // it, or the lower part of the page when that is too narrow
+    // The table is the page: it keeps the width of its columns, and the chart takes what is left
+    // beside it; where that is too narrow the chart folds away below the table until asked for.
     const QRect area(QPoint(kListLeft, kListTop), QPoint(width() - kRightMargin - 1, height() - kBottomMargin - 1));
     // room for the columns, the frame and a vertical scroll bar
     const int tableWidth = list_->GetColumnCount() * stats::kUsageColumnWidth + 2 * list_->frameWidth() +
                            list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    if (area.width() - tableWidth - kChartGap >= kChartBesideWidth) {
+    const bool beside = area.width() - tableWidth - kChartGap >= kChartBesideWidth;
+    chartToggle_->setVisible(!beside);
+    chartToggle_->setText(chartToggle_->isChecked() ? QStringLiteral("收起图表") : QStringLiteral("显示图表"));
+    chartToggle_->adjustSize();
+    chartToggle_->setGeometry(area.right() + 1 - chartToggle_->width(), kListTop - tab.height(), chartToggle_->width(),
+                              tab.height());
+    const bool chartShown = beside || chartToggle_->isChecked();
+    chart_->setVisible(chartShown);
+    if (beside) {
         const int listWidth = std::max(tableWidth, area.width() * 11 / 20);
         list_->setGeometry(area.left(), area.top(), listWidth, area.height());
         chart_->setGeometry(area.left() + listWidth + kChartGap, area.top(), area.width() - listWidth - kChartGap,
                             area.height());
         chart_->setOrientation(Qt::Horizontal);
+    } else if (!chartShown) {
+        list_->setGeometry(area);
     } else {
         const int listHeight = area.height() * 11 / 20;
         list_->setGeometry(area.left(), area.top(), area.width(), listHeight);

@@ -16,6 +16,7 @@ class CSkinButton;
 class CUsageChartView;
 class QDateEdit;
 class QListWidget;
+class QToolButton;
 struct LISTCTRL_DATE;
 
 namespace platform {
@@ -59,6 +60,8 @@ public:
     CSkinButton* refreshButton() const { return refreshButton_; }
     CSkinButton* exportButton() const { return exportButton_; }
     CUsageChartView* chart() const { return chart_; }
+    // Shows or folds the chart below the table where it does not fit beside it.
+    QToolButton* chartToggle() const { return chartToggle_; }
     stats::StatisticsWorker* worker() const { return worker_.get(); }
 
 protected:
@@ -86,6 +89,7 @@ private:
     CSkinButton* refreshButton_;
     CSkinButton* exportButton_;
     CUsageChartView* chart_;
+    QToolButton* chartToggle_;
     QImage icon_;
     std::unique_ptr<stats::StatisticsWorker> worker_;
     int shownSelection_ = -1;
