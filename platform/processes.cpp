@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #include <psapi.h>
@@ -63,7 +65,12 @@ QList<ProcessInfo> runningProcesses()
         if (!numeric)
             continue;
         // A process that has exited or that we may not inspect keeps an empty path.
-        result << ProcessInfo{pid, QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))};
+        QString path = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        // a program replaced on disk while it runs (an update) is still that program
+        static const QLatin1String deleted(" (deleted)");
+        if (path.endsWith(deleted))
+            path.chop(deleted.size());
+        result << ProcessInfo{pid, path};
     }
     return result;
 }
@@ -77,11 +84,24 @@ qint64 currentProcessId() { return qint64(::getpid()); }
 
 #endif
 
-int countProcessesNamed(const QString& name)
+bool isExecutableNamed(const QString& executablePath, const QString& fileName)
+{
+#if defined(Q_OS_WIN)
+    const qsizetype slash =
+        std::max(executablePath.lastIndexOf(QLatin1Char('/')), executablePath.lastIndexOf(QLatin1Char('\\')));
+    constexpr Qt::CaseSensitivity kCase = Qt::CaseInsensitive;
+#else
+    const qsizetype slash = executablePath.lastIndexOf(QLatin1Char('/'));
+    constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
+#endif
+    return !fileName.isEmpty() && QStringView(executablePath).mid(slash + 1).compare(fileName, kCase) == 0;
+}
+
+int countProcessesNamed(const QString& fileName)
 {
     int count = 0;
     for (const ProcessInfo& p : runningProcesses())
-        if (p.executablePath.contains(name, Qt::CaseSensitive))
+        if (isExecutableNamed(p.executablePath, fileName))
             ++count;
     return count;
 }

@@ -14,7 +14,11 @@ QList<ProcessInfo> runningProcesses();
 bool terminateProcess(qint64 pid);
 qint64 currentProcessId();
 
-// How many running processes have an executable path containing name (case-sensitive).
-int countProcessesNamed(const QString& name);
+// Whether the executable's file name is exactly fileName (on Windows regardless of case, with
+// its ".exe"); the folders above it do not count.
+bool isExecutableNamed(const QString& executablePath, const QString& fileName);
+
+// How many running processes run an executable of that file name.
+int countProcessesNamed(const QString& fileName);
 
 }  // namespace platform

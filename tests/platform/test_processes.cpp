@@ -1,6 +1,7 @@
 #include "platform/processes.h"
 #include "platform/shell.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ private slots:
         QVERIFY(child.waitForStarted());
         QCOMPARE(countProcessesNamed("ProbeSleeper"), 1);
         QCOMPARE(countProcessesNamed("probesleeper"), 0);  // case-sensitive
+        QCOMPARE(countProcessesNamed("ProbeSleep"), 0);    // the whole file name
 
         qint64 found = 0;
         for (const ProcessInfo& p : runningProcesses())
@@ -31,6 +33,47 @@ private slots:
         QVERIFY(child.waitForFinished(5000));
         QCOMPARE(countProcessesNamed("ProbeSleeper"), 0);
         QVERIFY(!terminateProcess(0));
+    }
+
+    // A folder named like the program, holding other programs, does not count.
+    void otherProgramsInAFolderOfTheNameDoNotCount()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("ProbeSleeper"));
+        const QString copy = dir.filePath("ProbeSleeper/ProbeUpdate");
+        QVERIFY(QFile::copy("/bin/sleep", copy));
+        QProcess child;
+        child.start(copy, {"30"});
+        QVERIFY(child.waitForStarted());
+        QCOMPARE(countProcessesNamed("ProbeSleeper"), 0);
+        QCOMPARE(countProcessesNamed("ProbeUpdate"), 1);
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+    }
+
+    void executableFileNameComparedExactly_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("the program") << "/opt/lumaqi/Pondmere" << "Pondmere" << true;
+        QTest::newRow("its folder's name") << "/opt/Pondmere/update" << "Pondmere" << false;
+        QTest::newRow("a longer name") << "/opt/lumaqi/pondmere-service" << "pondmere" << false;
+        QTest::newRow("a name inside") << "/opt/lumaqi/PondmereHelper" << "Pondmere" << false;
+        QTest::newRow("no path") << "" << "Pondmere" << false;
+#if defined(Q_OS_WIN)
+        QTest::newRow("windows case") << "C:\\Program Files\\Lumaqi\\PONDMERE.EXE" << "Pondmere.exe" << true;
+        QTest::newRow("windows folder") << "C:\\Pondmere.exe\\update.exe" << "Pondmere.exe" << false;
+#else
+        QTest::newRow("case counts") << "/opt/lumaqi/pondmere" << "Pondmere" << false;
+#endif
+    }
+    void executableFileNameComparedExactly()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(bool, named);
+        QCOMPARE(isExecutableNamed(path, name), named);
     }
 
     void executableDirectoryEndsWithSeparator()
