@@ -8,6 +8,10 @@
 //   PONDMERE_TEST_LOGIN_CLOSE_AFTER_MS  close the window that long after pressing 登录
 //   PONDMERE_TEST_LOGIN_REPORT   file that receives what the window showed when it opened and,
 //                                after an attempt, the status line
+//   PONDMERE_TEST_WINDOWS_REPORT file rewritten five times a second, for as long as the program
+//                                runs, with what every open window shows (JSON: titles, controls,
+//                                texts, list rows, screen rectangles in device pixels); it only
+//                                reports and never acts, so desktop tests can send real input
 class CLoginDlg;
 
 void attachLoginAutomation(CLoginDlg& dialog);
