@@ -1,25 +1,37 @@
 #include "core/login/proxy_test.h"
 
 #include "net/web_method.h"
-#include "platform/message_port.h"
 
 QString ProxyTestPort(const QString& port)
 {
     return port.left(7);
 }
 
-bool TestProxy(const ProxyTestJob& job, const QString& serviceUrl, const QString& testUser, const QString& testPassword)
+ProxyTest::ProxyTest(ProxyTestJob job, QString serviceUrl, QString testUser, QString testPassword)
+    : job_(std::move(job)), serviceUrl_(std::move(serviceUrl)), testUser_(std::move(testUser)),
+      testPassword_(std::move(testPassword))
 {
-    CSocketWebservice client;
-    const ServiceEndpoint endpoint{serviceUrl, job.kind, job.address, ProxyTestPort(job.port), job.user, job.password};
-    QString reply;
-    QString error;
-    return CallWebMethod(client, endpoint, WebMethods::StudentLogin, {testUser, testPassword}, reply, error);
 }
 
-void ProxyTestThread(const ProxyTestJob& job, const QString& serviceUrl, const QString& testUser,
-                     const QString& testPassword)
+bool ProxyTest::run()
 {
-    const bool usable = TestProxy(job, serviceUrl, testUser, testPassword);
-    platform::postMessage(job.owner, WM_PROXY_TEST_RESULT, usable ? 1 : 0);
+    if (cancelled_)
+        return false;
+    const ServiceEndpoint endpoint{serviceUrl_, job_.kind, job_.address, ProxyTestPort(job_.port), job_.user,
+                                   job_.password};
+    QString reply;
+    QString error;
+    return CallWebMethod(client_, endpoint, WebMethods::StudentLogin, {testUser_, testPassword_}, reply, error) &&
+           !cancelled_;
+}
+
+void ProxyTest::cancel()
+{
+    cancelled_ = true;
+    client_.CloseConnect();
+}
+
+bool TestProxy(const ProxyTestJob& job, const QString& serviceUrl, const QString& testUser, const QString& testPassword)
+{
+    return ProxyTest(job, serviceUrl, testUser, testPassword).run();
 }

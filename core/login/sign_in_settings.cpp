@@ -49,15 +49,10 @@ SavedSignIn LoadSavedSignIn(app::SharedState& state, platform::CredentialStore& 
     return result;
 }
 
-bool SaveProxySettings(app::SharedState& state, platform::CredentialStore& store, const ProxyValues& values,
-                       bool& storeUnavailable)
+namespace {
+
+bool writeProxyRow(const app::SharedState& state, const ProxyValues& values)
 {
-    state.UseProxy = values.kind;
-    state.ProxyAdd = values.address;
-    state.ProxyPort = values.port;
-    state.ProxyUser = values.user;
-    state.ProxyPassword = values.password;
-    storeUnavailable = saveProxyPassword(store, values.password) == StoreResult::Unavailable;
     try {
         CDbConnection db;
         db.open(state.configPath());
@@ -70,6 +65,30 @@ bool SaveProxySettings(app::SharedState& state, platform::CredentialStore& store
         WriteErrorLog(state.ProgramDirectory, e.errorMessage());
         return false;
     }
+}
+
+}  // namespace
+
+bool SaveProxySettings(app::SharedState& state, platform::CredentialStore& store, const ProxyValues& values,
+                       bool& storeUnavailable)
+{
+    // All or nothing: the database first, then the store; the shared state only once both hold.
+    storeUnavailable = false;
+    if (!writeProxyRow(state, values))
+        return false;
+    const StoreResult stored = saveProxyPassword(store, values.password);
+    if (stored == StoreResult::Failed) {
+        const ProxyValues previous{state.UseProxy, state.ProxyAdd, state.ProxyPort, state.ProxyUser, QString()};
+        writeProxyRow(state, previous);
+        return false;
+    }
+    storeUnavailable = stored == StoreResult::Unavailable;
+    state.UseProxy = values.kind;
+    state.ProxyAdd = values.address;
+    state.ProxyPort = values.port;
+    state.ProxyUser = values.user;
+    state.ProxyPassword = values.password;
+    return true;
 }
 
 }  // namespace login

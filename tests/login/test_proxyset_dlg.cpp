@@ -1,6 +1,7 @@
 // The proxy settings dialog in process: the kind list, the saved values, the live test through
 // a real SOCKS5 proxy and the save.
 #include "config_reader.h"
+#include "db/db_connection.h"
 #include "demo_service.h"
 #include "dialog_fixture.h"
 #include "proxy_server.h"
@@ -10,6 +11,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -154,6 +157,26 @@ private slots:
         QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 
+    // Closing the dialog cuts a test still waiting on its proxy: nothing of it outlives the
+    // dialog (the program ends libcurl after its windows).
+    void closingTheDialogEndsARunningTest()
+    {
+        saveKind(0);
+        QTcpServer silent;  // takes the connection and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        auto d = std::make_unique<CProxysetdlg>();
+        fill(*d, CProxysetdlg::positionOfKind(2), {"127.0.0.1", QString::number(silent.serverPort())});
+        testButton(*d)->click();
+        QVERIFY(silent.waitForNewConnection(10000));
+        QTcpSocket* connection = silent.nextPendingConnection();
+        QVERIFY(connection->waitForReadyRead(10000));
+        QVERIFY(d->testRunning());
+        d.reset();
+        QVERIFY(connection->state() == QAbstractSocket::UnconnectedState || connection->waitForDisconnected(3000));
+        QTest::qWait(50);
+        QVERIFY(fixture_.messages().isEmpty());
+    }
+
     void saveStoresTheEntries_data()
     {
         QTest::addColumn<int>("position");
@@ -190,6 +213,33 @@ private slots:
             QCOMPARE(stored, platform::CredentialStore::Result::Ok);
             QCOMPARE(secret, values[3]);
         }
+    }
+
+    // A save that fails changes nothing: Cancel afterwards leaves the saved proxy in force.
+    void aFailedSaveThenCancelKeepsTheSavedValues()
+    {
+        saveKind(3);
+        fixture_.store().write(QStringLiteral("proxy"), QStringLiteral("old"));
+        const auto sql = [this](const char* statement) {
+            CDbConnection db;
+            db.open(fixture_.directory() + QStringLiteral("config"));
+            db.runStatement(QLatin1String(statement));
+        };
+        sql("alter table Login rename to LoginAside");  // the update has no table to write
+        CProxysetdlg d;
+        fill(d, 0, {"changed", "1", "x", "new"});
+        d.findChild<QPushButton*>(QString::number(CProxysetdlg::IdSave))->click();
+        QCOMPARE(fixture_.messages(), QStringList{"Lumaqi-园长端\t保存代理设置失败"});
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        sql("alter table LoginAside rename to Login");
+        const app::SharedState& s = app::state();
+        QCOMPARE((QStringList{QString::number(s.UseProxy), s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword}),
+                 (QStringList{"3", "10.1.2.3", "3128", "园丁", "pw'1"}));
+        QString secret;
+        QCOMPARE(fixture_.store().read(QStringLiteral("proxy"), secret), platform::CredentialStore::Result::Ok);
+        QCOMPARE(secret, QStringLiteral("old"));
+        QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 
     void cancelKeepsTheSavedValues()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -49,8 +50,9 @@ int CProxysetdlg::positionOfKind(int kind)
 
 CProxysetdlg::CProxysetdlg(QWidget* parent)
     : SkinnedDialog(parent, Look{30, 100, 60, 200, 26}),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); })
+      port_([](unsigned, platform::WPARAM, platform::LPARAM) { return platform::LRESULT(0); })
 {
+    connect(&testWatcher_, &QFutureWatcher<bool>::finished, this, &CProxysetdlg::onTestFinished);
     publishMessagePort(this, port_.handle());
     setWindowTitle(QStringLiteral("代理设置"));
     setStyleSheet(QStringLiteral("QLabel { background: transparent; color: rgb(0,80,90); }"));
@@ -139,7 +141,6 @@ void CProxysetdlg::OnTest()
     }
     test_->setEnabled(false);
     ProxyTestJob job;
-    job.owner = port_.handle();
     job.kind = kind;
     job.port = ProxyTestPort(port_edit_->text());
     job.address = address_->text();
@@ -147,20 +148,28 @@ void CProxysetdlg::OnTest()
     job.password = password_->text();
     const app::SharedState& s = app::state();
     const app::ServerSettings server = app::readServerSettings(s.ProgramDirectory);
-    QThread* worker = QThread::create(ProxyTestThread, job, s.ServiceUrl, server.proxyTestUser, server.proxyTestPassword);
-    // the worker frees itself; a dialog closed meanwhile only misses the result
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    running_ = std::make_shared<ProxyTest>(job, s.ServiceUrl, server.proxyTestUser, server.proxyTestPassword);
+    testWatcher_.setFuture(QtConcurrent::run([test = running_] { return test->run(); }));
 }
 
-platform::LRESULT CProxysetdlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM)
+void CProxysetdlg::onTestFinished()
 {
-    if (msg != WM_PROXY_TEST_RESULT)
-        return 0;
-    platform::messageBox(wParam ? QStringLiteral("可以使用代理服务器") : QStringLiteral("无法使用代理服务器"), kTestCaption,
+    running_.reset();
+    const bool usable = testWatcher_.result();
+    platform::messageBox(usable ? QStringLiteral("可以使用代理服务器") : QStringLiteral("无法使用代理服务器"), kTestCaption,
                          platform::MB_OK, port_.handle());
     test_->setEnabled(true);
-    return 1;
+}
+
+CProxysetdlg::~CProxysetdlg()
+{
+    // the test must not outlive the dialog: the program ends libcurl after the windows
+    testWatcher_.disconnect(this);
+    while (running_ && !testWatcher_.isFinished()) {
+        running_->cancel();
+        QThread::msleep(10);
+    }
+    testWatcher_.waitForFinished();
 }
 
 void CProxysetdlg::OnSave()

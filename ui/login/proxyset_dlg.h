@@ -4,6 +4,10 @@
 #include "platform/message_port.h"
 #include "ui/skinned/skinned_dialog.h"
 
+#include <QFutureWatcher>
+#include <memory>
+
+class ProxyTest;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -14,6 +18,8 @@ public:
     enum ControlId { IdKind = 1088, IdAddress = 1089, IdPort = 1091, IdUser = 1090, IdPassword = 1086, IdSave = 1093 };
 
     explicit CProxysetdlg(QWidget* parent = nullptr);
+    // Ends a running test first.
+    ~CProxysetdlg() override;
 
     // The sorted list shows http(CONNET), http(GET), socks5, 不使用代理: positions 0..3 stand
     // for kinds 1, 2, 3, 0.
@@ -23,9 +29,9 @@ public:
     bool testRunning() const;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void OnSelectionChanged(int position);
     void OnTest();
+    void onTestFinished();
     void OnSave();
     void showValues(bool saved);
 
@@ -36,4 +42,6 @@ private:
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
     QPushButton* test_ = nullptr;
+    std::shared_ptr<ProxyTest> running_;
+    QFutureWatcher<bool> testWatcher_;
 };
