@@ -174,6 +174,7 @@ bool CLoginDlg::OnInitDialog()
             password_->setText(s.CurrentUser.psw);
     }
     remember_->setChecked(s.RememberPassword != 0);
+    gardenName_ = s.CurrentGarden.GName;
     if (saved.storeUnavailable)
         noteStoreUnavailable();
     attachLoginAutomation(*this);
@@ -204,7 +205,8 @@ void CLoginDlg::paintEvent(QPaintEvent*)
     font.setWeight(QFont::Normal);
     p.setFont(font);
     // a soft shadow keeps the white name readable over the banner's clouds
-    const QString name = app::state().CurrentGarden.GName;
+    // the window's own copy: the sign-in worker writes the shared state while this paints
+    const QString& name = gardenName_;
     p.setPen(QColor(0, 70, 80, 160));
     p.drawText(kGardenName.translated(1, 1), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, name);
     p.setPen(Qt::white);
@@ -314,6 +316,8 @@ void CLoginDlg::OnLoginResult(platform::WPARAM wParam)
     // The credential store may wait in an event loop of its own; the button stays off until the
     // window closes, so the sign-in cannot be started again meanwhile.
     const app::SharedState& s = app::state();
+    gardenName_ = s.CurrentGarden.GName;
+    update();
     const login::StoreResult kept = login::rememberPassword(platform::credentialStore(), s.CurrentUser.user,
                                                             s.CurrentUser.psw, s.RememberPassword != 0);
     if (kept == login::StoreResult::Unavailable && s.RememberPassword != 0)

@@ -31,6 +31,7 @@ public:
     bool OnInitDialog();
 
     platform::WindowHandle handle() const { return port_.handle(); }
+    QString gardenName() const { return gardenName_; }
     bool loginRunning() const;
     void OnLogin();
     void done(int result) override;
@@ -65,4 +66,5 @@ private:
     bool dragging_ = false;
     QPoint dragOffset_;
     bool storeNoteShown_ = false;
+    QString gardenName_;  // drawn on the picture; taken from the shared state only between sign-ins
 };
