@@ -56,7 +56,8 @@ bool CPondmereApp::InitInstance()
         return false;
     }
 
-    fontId_ = platform::addPrivateFont(s.ProgramDirectory + QStringLiteral("font/方正卡通简体.ttf"));
+    platform::useUiFontFamily();
+    fontId_ = platform::addCartoonFont(s.ProgramDirectory);
 
     if (!QFile::exists(s.configPath())) {
         if (!CreateDatabase(s.ProgramDirectory)) {

@@ -1,6 +1,21 @@
 #include "ui/controls/gdi_font.h"
 
+#include "platform/fonts.h"
+
 #include <QFontMetrics>
+
+namespace {
+
+// The height is the whole cell (ascent + descent); Qt sizes the em, so shrink until it fits.
+void fitCell(QFont& font, int cellHeight)
+{
+    int size = cellHeight;
+    font.setPixelSize(size);
+    while (size > 1 && QFontMetrics(font).height() > cellHeight)
+        font.setPixelSize(--size);
+}
+
+}  // namespace
 
 QFont gdiFont(const QString& family, int cellHeight, int weight, bool underline)
 {
@@ -9,10 +24,16 @@ QFont gdiFont(const QString& family, int cellHeight, int weight, bool underline)
     // A face with only regular and bold is picked by the nearest weight.
     font.setWeight(weight > 550 ? QFont::Bold : QFont::Normal);
     font.setUnderline(underline);
-    // The height is the whole cell (ascent + descent); Qt sizes the em, so shrink until it fits.
-    int size = cellHeight;
-    font.setPixelSize(size);
-    while (size > 1 && QFontMetrics(font).height() > cellHeight)
-        font.setPixelSize(--size);
+    fitCell(font, cellHeight);
+    return font;
+}
+
+QFont gardenNameFont(int cellHeight)
+{
+    QFont font;
+    font.setFamilies({QString::fromUtf8(platform::kCartoonFontFamily), QString::fromUtf8(platform::kShippedCartoonFamily),
+                      platform::uiFontFamily()});
+    font.setStyleHint(QFont::SansSerif);
+    fitCell(font, cellHeight);
     return font;
 }

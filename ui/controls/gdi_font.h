@@ -5,3 +5,6 @@
 #include <QString>
 
 QFont gdiFont(const QString& family, int cellHeight, int weight, bool underline = false);
+
+// The garden name's face: the cartoon font, its shipped stand-in, then the windows' own family.
+QFont gardenNameFont(int cellHeight);

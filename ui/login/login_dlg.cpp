@@ -4,6 +4,7 @@
 #include "core/login/sign_in_settings.h"
 #include "db/login_store.h"
 #include "platform/message_box.h"
+#include "ui/controls/gdi_font.h"
 #include "ui/controls/link_label.h"
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
@@ -25,7 +26,8 @@
 namespace {
 
 const QRect kDragStrip(QPoint(400, 38), QPoint(571, 58));
-const QRect kGardenName(QPoint(200, 90), QPoint(560, 310));
+// kept clear of the window's edge so the plaque behind the name fits
+const QRect kGardenName(QPoint(200, 90), QPoint(550, 310));
 
 QString skinFile(const char* name)
 {
@@ -200,17 +202,21 @@ void CLoginDlg::paintEvent(QPaintEvent*)
     canvas.fill(QColor(250, 254, 254));
     QPainter p(&canvas);
     p.drawImage(0, 0, background_);
-    QFont font(QStringLiteral("黑体"));
-    font.setPixelSize(20);
-    font.setWeight(QFont::Normal);
-    p.setFont(font);
-    // a soft shadow keeps the white name readable over the banner's clouds
     // the window's own copy: the sign-in worker writes the shared state while this paints
     const QString& name = gardenName_;
-    p.setPen(QColor(0, 70, 80, 160));
-    p.drawText(kGardenName.translated(1, 1), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, name);
-    p.setPen(Qt::white);
-    p.drawText(kGardenName, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, name);
+    if (!name.isEmpty()) {
+        // light text on a dark plaque reads over the banner's sun and clouds alike
+        const QFont font = gardenNameFont(22);
+        const QFontMetrics metrics(font);
+        const QRect text = metrics.boundingRect(kGardenName, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, name);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 80, 92, 170));
+        p.drawRoundedRect(QRectF(text.adjusted(-10, -3, 10, 3)), 8, 8);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(kGardenName, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, name);
+    }
     p.end();
     QPainter(this).drawImage(0, 0, canvas);
 }

@@ -1,5 +1,6 @@
 #include "ui/main/main_frame_picture.h"
 
+#include "platform/fonts.h"
 #include "ui/controls/gdi_font.h"
 #include "ui/controls/skin_image.h"
 
@@ -10,21 +11,9 @@ namespace {
 const QColor kFill(242, 252, 251);
 const QColor kOutline(0, 100, 120);
 
-QFont gardenNameFont()
-{
-    QFont font = gdiFont(QStringLiteral("方正卡通简体"), 40, 400);
-    // without the cartoon face the name still shows in a Chinese face of the system
-    font.setFamilies({QStringLiteral("方正卡通简体"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei")});
-    return font;
-}
-
 QFont versionFont()
 {
-    QFont font = gdiFont(QStringLiteral("宋体"), 14, 400);
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                      QStringLiteral("WenQuanYi Micro Hei")});
-    return font;
+    return gdiFont(platform::uiFontFamily(), 14, 400);
 }
 
 }  // namespace
@@ -45,7 +34,7 @@ bool MainFramePicture::rebuild(QSize size, const QString& gardenName)
         p.fillRect(QRect(0, y, size.width(), 100), kFill);
     if (!background_.isNull())
         p.drawImage(QPoint(0, 0), background_);
-    p.setFont(gardenNameFont());
+    p.setFont(gardenNameFont(40));
     p.setPen(Qt::black);
     p.drawText(QRect(120, 10, qMax(0, size.width() - 120), 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                gardenName);
