@@ -46,10 +46,8 @@ QImage background()
     p.setBrush(Qt::NoBrush);
     p.drawPath(wave);
 
+    // no words: every window that wears this picture writes its own title beside the emblem
     drawEmblem(p, QRectF(8, 3, 19, 19));
-    p.setFont(uiFont(13, true));
-    p.setPen(QColor(0, 92, 110));
-    p.drawText(QRectF(32, 2, 90, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Lumaqi"));
     return image;
 }
 

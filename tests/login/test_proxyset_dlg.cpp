@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -114,6 +116,29 @@ private slots:
             kinds(d)->setCurrentIndex(savedPosition);
             QCOMPARE(edits(d), savedKind == CProxysetdlg::kindOfPosition(savedPosition) ? saved : empty);
         }
+    }
+
+    // The frame picture carries no words; the dialog writes its own title into the caption.
+    void theCaptionCarriesTheDialogsOwnTitle()
+    {
+        QDir skin(qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/skin"));
+        QVERIFY(QDir().mkpath(fixture_.directory() + QStringLiteral("skin")));
+        for (const QString& picture : {QStringLiteral("bk.png"), QStringLiteral("system_button.png")})
+            QVERIFY(QFile::copy(skin.filePath(picture), fixture_.directory() + QStringLiteral("skin/") + picture));
+        CProxysetdlg d;
+        d.show();
+        QCOMPARE(d.windowTitle(), QStringLiteral("代理设置"));
+        const auto writtenPixels = [&d] {
+            const QImage caption = d.grab(d.captionTextRect()).toImage();
+            int dark = 0;
+            for (int y = 0; y < caption.height(); ++y)
+                for (int x = 0; x < caption.width(); ++x)
+                    dark += qGray(caption.pixel(x, y)) < 110;
+            return dark;
+        };
+        QVERIFY(writtenPixels() > 20);
+        d.setWindowTitle(QString());
+        QCOMPARE(writtenPixels(), 0);
     }
 
     void testWithoutKindAsksForOne()

@@ -2,6 +2,7 @@
 
 #include "app/shared_state.h"
 
+#include <QApplication>
 #include <QPainter>
 
 QString skinPath(const QString& picture)
@@ -53,5 +54,27 @@ void SkinnedDialog::paintEvent(QPaintEvent*)
         p.drawImage(QPoint(0, 0), *skin_->frame, client);
     p.fillRect(QRect(0, 0, client.width(), client.height() - look_.unveiledBottom), QColor(255, 255, 255, look_.veilAlpha));
     p.end();
-    QPainter(this).drawImage(client.topLeft(), canvas);
+    QPainter window(this);
+    window.drawImage(client.topLeft(), canvas);
+    // the frame picture carries no words: each dialog writes its own title beside the emblem
+    window.setFont(captionFont());
+    window.setPen(QColor(0, 92, 110));
+    window.drawText(captionTextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    window.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, captionTextRect().width()));
+}
+
+QRect SkinnedDialog::captionTextRect() const
+{
+    // right of the emblem, left of the caption buttons
+    constexpr int kLeft = 32;
+    constexpr int kButtons = 3 * 28 + 8;
+    return QRect(kLeft, 2, qMax(0, width() - kLeft - kButtons), 22);
+}
+
+QFont SkinnedDialog::captionFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
 }

@@ -22,6 +22,10 @@ public:
     const SKIN_DLG_INFO* skin() const { return skin_; }
     void done(int result) override;
 
+    // Where the title is written in the caption band, in window coordinates.
+    QRect captionTextRect() const;
+    static QFont captionFont();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
