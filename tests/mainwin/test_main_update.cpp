@@ -78,6 +78,11 @@ private slots:
         QVERIFY(!watcher.texts.isEmpty());
         QCOMPARE(watcher.texts.first(), texts::kConnecting);
         QCOMPARE(watcher.texts.last(), lastText);
+        // in the painted frame, in the middle of the screen
+        QVERIFY(watcher.skinned);
+        QVERIFY2(watcher.offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(watcher.offCentre.x()).arg(watcher.offCentre.y())));
+        if (!handsOver)
+            QVERIFY(!watcher.busyAtEnd);
         const QStringList between = watcher.texts.mid(1, watcher.texts.size() - 2);
         for (const QString& text : between)
             QVERIFY2(QRegularExpression("^进度\\d+%,速度\\d+ kb/s$").match(text).hasMatch(), qPrintable(text));

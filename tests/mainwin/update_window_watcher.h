@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QScreen>
 
 class UpdateWindowWatcher : public QObject {
 public:
@@ -16,6 +17,9 @@ public:
 
     QStringList texts;
     int shown = 0;
+    bool skinned = false;
+    QPoint offCentre;   // from the screen's work area, when the last text came
+    bool busyAtEnd = true;  // the busy bar when the last text came
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -27,8 +31,12 @@ protected:
         ++shown;
         if (dialog->windowTitle() != QStringLiteral("更新框"))
             texts << QStringLiteral("<wrong title>");
+        skinned = dialog->skin() != nullptr;
         connect(dialog->findChild<QLineEdit*>(), &QLineEdit::textChanged, this, [this, dialog](const QString& text) {
             texts << text;
+            offCentre = dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
+            // the bar stops in the same turn as the last text: look once that turn is over
+            QMetaObject::invokeMethod(this, [this, dialog] { busyAtEnd = dialog->busy(); }, Qt::QueuedConnection);
             if (!closeOn_.isEmpty() && text == closeOn_)
                 QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
         });

@@ -210,6 +210,8 @@ platform::LRESULT CPondmereDlg::onUpdateDownload(platform::WPARAM wParam, platfo
         selfUpdate_->handOver();
         updateDlg_->done(kHandedOver);
     }
+    if (wParam == 2 && updateDlg_)
+        updateDlg_->SetBusy(false);
     if (wParam == 2 && downloadRunning_) {
         downloadRunning_ = false;
         emit downloadEnded();

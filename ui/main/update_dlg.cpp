@@ -1,15 +1,43 @@
 #include "ui/main/update_dlg.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
 
-CUpdateDlg::CUpdateDlg(QWidget* parent) : QDialog(parent), status_(new QLineEdit(this))
+namespace {
+constexpr int kCaptionHeight = 30;
+constexpr QSize kSize(380, 150);
+}  // namespace
+
+CUpdateDlg::CUpdateDlg(QWidget* parent)
+    : SkinnedDialog(parent, Look{kCaptionHeight, kSize.width(), kSize.height(), 200, 0}),
+      status_(new QLineEdit(this)),
+      busy_(new QProgressBar(this))
 {
     setWindowTitle(QStringLiteral("更新框"));
-    setFixedSize(340, 76);
+    auto* note = new QLabel(QStringLiteral("发现新版本，更新完成后程序将自动重新启动。"), this);
+    note->setStyleSheet(QStringLiteral("color: rgb(0,80,90); background: transparent;"));
     status_->setObjectName(QStringLiteral("status"));
     status_->setReadOnly(true);
     status_->setFocusPolicy(Qt::NoFocus);
-    status_->setGeometry(14, 24, width() - 28, 26);
+    status_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgb(150,200,204); border-radius: 3px;"
+                                          " padding: 0 6px; background: white; color: rgb(0,70,80); }"));
+    status_->setFixedHeight(26);
+    busy_->setRange(0, 0);  // the download reports no share done: a bar that keeps moving
+    busy_->setTextVisible(false);
+    busy_->setFixedHeight(8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 14, 20, 16);
+    layout->setSpacing(10);
+    layout->addWidget(note);
+    layout->addWidget(status_);
+    layout->addWidget(busy_);
+    layout->addStretch();
+    setFixedSize(kSize);
 }
 
 void CUpdateDlg::SetStatusText(const QString& text)
@@ -20,4 +48,29 @@ void CUpdateDlg::SetStatusText(const QString& text)
 QString CUpdateDlg::statusText() const
 {
     return status_->text();
+}
+
+void CUpdateDlg::SetBusy(bool busy)
+{
+    busy_->setRange(0, busy ? 0 : 1);
+    busy_->setValue(busy ? 0 : 1);
+}
+
+bool CUpdateDlg::busy() const
+{
+    return busy_->maximum() == 0;
+}
+
+void CUpdateDlg::showEvent(QShowEvent* event)
+{
+    SkinnedDialog::showEvent(event);
+    // the main window is not on screen yet while this runs: centre on its screen
+    const QWidget* owner = parentWidget() && parentWidget()->isVisible() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = owner ? owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+    if (area.isValid()) {
+        QRect place(QPoint(), frameGeometry().size());
+        place.moveCenter(area.center());
+        move(place.topLeft());
+    }
 }
