@@ -2,6 +2,7 @@
 // the parent's client area, hidden after the given time; 0 keeps the text, -1 only re-positions.
 #include "app/shared_state.h"
 #include "app/status_line.h"
+#include "platform/fonts.h"
 #include "ui/controls/gdi_font.h"
 #include "ui/main/my_status_bar.h"
 
@@ -22,8 +23,8 @@ struct Parent : QWidget {
 
 QSize textSize(const QString& text)
 {
-    const QFontMetrics metrics(gdiFont(QStringLiteral("Arial"), 16, 400));
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
+    const QFontMetrics metrics(gdiFont(platform::uiFontFamily(), 16, 400));
+    return QSize(metrics.horizontalAdvance(text) + 2 * CMyStatusBar::kPadding, metrics.height());
 }
 
 }  // namespace
@@ -114,10 +115,10 @@ private slots:
         CMyStatusBar bar(&parent);
         app::ShowStatusText(QStringLiteral("WWWW"), 0);
         const QImage image = bar.grab().toImage();
-        QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1), QColor(200, 150, 200));
+        QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1), QColor(214, 242, 243));
         bool ink = false;
         for (int x = 0; x < image.width() && !ink; ++x)
-            ink = image.pixelColor(x, image.height() / 2) != QColor(200, 150, 200);
+            ink = image.pixelColor(x, image.height() / 2) != QColor(214, 242, 243);
         QVERIFY(ink);
     }
 };

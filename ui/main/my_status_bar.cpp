@@ -1,6 +1,7 @@
 #include "ui/main/my_status_bar.h"
 
 #include "app/shared_state.h"
+#include "platform/fonts.h"
 #include "ui/controls/gdi_font.h"
 #include "ui/main/main_frame.h"
 
@@ -12,8 +13,13 @@ namespace {
 
 QFont statusFont()
 {
-    return gdiFont(QStringLiteral("Arial"), 16, 400);
+    return gdiFont(platform::uiFontFamily(), 16, 400);
 }
+
+// the skin's pale teal rather than a pink band that matched nothing around it
+const QColor kBand(214, 242, 243);
+const QColor kText(0, 70, 80);
+const QColor kEdge(150, 200, 204);
 
 }  // namespace
 
@@ -55,7 +61,7 @@ void CMyStatusBar::showText(const QString* text, platform::LPARAM displayMs)
         return;
     }
     const QFontMetrics metrics(statusFont());
-    const QSize size(metrics.horizontalAdvance(text_), metrics.height());
+    const QSize size(metrics.horizontalAdvance(text_) + 2 * kPadding, metrics.height());
     const bool maximised = owner->window()->isMaximized();
     const QRect client = owner->contentsRect();
     int y = client.height() - size.height() - 1;
@@ -80,8 +86,10 @@ void CMyStatusBar::expire()
 void CMyStatusBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(200, 150, 200));
+    painter.fillRect(rect(), kBand);
+    painter.setPen(kEdge);
+    painter.drawLine(rect().topLeft(), rect().topRight());
     painter.setFont(statusFont());
-    painter.setPen(Qt::black);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text_);
+    painter.setPen(kText);
+    painter.drawText(rect().adjusted(kPadding, 0, -kPadding, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text_);
 }

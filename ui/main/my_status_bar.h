@@ -13,6 +13,9 @@ public:
     explicit CMyStatusBar(QWidget* parent);
     ~CMyStatusBar() override;
 
+    // Room left and right of the text.
+    static constexpr int kPadding = 6;
+
     platform::WindowHandle handle() const { return port_.handle(); }
     const QString& text() const { return text_; }
 
