@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -122,6 +123,7 @@ private slots:
     void ownerMayClearTheListWhileNotified();
     void longTextsAreCut_data();
     void longTextsAreCut();
+    void narrowCellsElideWholeCharactersWithATip();
     void cellsDrawBackgroundsFrameCheckAndImage();
     void hoverMarksLinksAndCursor();
     void emptyAreaAndHeaderColours();
@@ -234,6 +236,29 @@ void TestQuelmMsgListCtrl::longTextsAreCut()
     const QImage shot = f.image();
     QCOMPARE(differingPixels(shot, cell, f.list.GetListFont(), shown), 0);
     QVERIFY(differingPixels(shot, cell, f.list.GetListFont(), shown == text ? text.left(50) + "..." : text) > 4);
+}
+
+// A text wider than its column ends in whole characters and "…"; the tip shows all of it.
+void TestQuelmMsgListCtrl::narrowCellsElideWholeCharactersWithATip()
+{
+    Fixture f(1);
+    const QString receivers = QStringLiteral("王小明家长;李华家长;张伟家长;");
+    f.cell(0, 1).kind = LIST_CELL_TEXT;
+    f.cell(0, 1).text = receivers;
+    const QRect cell = f.list.GetSubItemRect(0, 1);
+    const QFontMetrics metrics(f.list.GetListFont());
+    const QString shown = metrics.elidedText(receivers, Qt::ElideRight, cell.width() - 10);
+    QVERIFY(shown.endsWith(QChar(0x2026)) && shown.size() > 2);
+    QCOMPARE(differingPixels(f.image(), cell, f.list.GetListFont(), shown), 0);
+
+    QHelpEvent tip(QEvent::ToolTip, cell.center(), f.list.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(f.list.viewport(), &tip);
+    QTRY_COMPARE(QToolTip::text(), receivers);
+    QToolTip::hideText();
+    // a text that fits has no tip
+    f.cell(0, 1).text = QStringLiteral("王");
+    QApplication::sendEvent(f.list.viewport(), &tip);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void TestQuelmMsgListCtrl::cellsDrawBackgroundsFrameCheckAndImage()

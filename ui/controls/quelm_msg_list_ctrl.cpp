@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -25,6 +27,13 @@ const QSize kCheckBoxFallback(15, 15);
 QString shownText(const QString& text)
 {
     return text.size() > kMaxShownLength ? text.left(kMaxShownLength) + QStringLiteral("...") : text;
+}
+
+// What a text cell shows: long texts cut at 50 characters, then whole characters up to "…" where
+// the column is narrower than the text.
+QString fittedText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return metrics.elidedText(shownText(text), Qt::ElideRight, width);
 }
 
 }  // namespace
@@ -326,7 +335,39 @@ bool CQuelm_MsgListCtrl::viewportEvent(QEvent* event)
         clearHover();
         viewport()->update();
     }
+    if (event->type() == QEvent::ToolTip) {
+        showCellTip(*static_cast<QHelpEvent*>(event));
+        return true;
+    }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+QRect CQuelm_MsgListCtrl::textRect(const QRect& cellRect, const LISTCTRL_CELL& cell) const
+{
+    int left = cellRect.left() + kPadding;
+    if (cell.check == 0 || cell.check == 1)
+        left += checkBoxRect(cellRect).width() + kPadding;
+    const int right = cellRect.left() + cellRect.width() - kPadding;
+    return QRect(left, cellRect.top(), std::max(0, right - left), cellRect.height());
+}
+
+void CQuelm_MsgListCtrl::showCellTip(const QHelpEvent& event)
+{
+    LVHITTESTINFO hit;
+    hit.pt = event.pos();
+    SubItemHitTest(&hit);
+    const LISTCTRL_CELL* cell = cellAt(hit);
+    if (!cell || cell->kind == LIST_CELL_IMAGE || cell->text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // the whole text where the cell shows less of it
+    const QRect cellRect = GetSubItemRect(hit.iItem, hit.iSubItem);
+    const QFontMetrics metrics(cell->kind == LIST_CELL_LINK && cell->hover == 1 ? linkFont_ : font_);
+    if (fittedText(cell->text, metrics, textRect(cellRect, *cell).width()) == cell->text)
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event.globalPos(), cell->text, viewport(), cellRect);
 }
 
 void CQuelm_MsgListCtrl::scrollContentsBy(int, int)
@@ -382,25 +423,22 @@ void CQuelm_MsgListCtrl::drawCell(QPainter& painter, LISTCTRL_DATE& row, int col
     painter.setPen(toQColor(cell.frameColor));
     painter.drawRect(rect.left(), rect.top(), rect.width() - 2, rect.height() - 2);
 
-    int x = rect.left() + kPadding;
     if (cell.check == 0 || cell.check == 1) {
-        const QRect box = checkBoxRect(rect);
         const QImage& picture = cell.check ? checked_ : unchecked_;
         if (!picture.isNull())
-            painter.drawImage(box.topLeft(), picture);
-        x += box.width() + kPadding;
+            painter.drawImage(checkBoxRect(rect).topLeft(), picture);
     }
-    const int right = rect.left() + rect.width() - kPadding;
     if (cell.kind == LIST_CELL_IMAGE) {
         if (cell.image && !cell.image->isNull())
-            painter.drawImage(QPoint(x, rect.top() + kImageTop), *cell.image);
+            painter.drawImage(QPoint(textRect(rect, cell).left(), rect.top() + kImageTop), *cell.image);
     } else {
         const bool hoveredLink = cell.kind == LIST_CELL_LINK && cell.hover == 1;
         painter.setFont(hoveredLink ? linkFont_ : font_);
         painter.setPen(hoveredLink ? kHoveredLink : toQColor(cell.textColor));
-        const QRect textRect(x, rect.top(), std::max(0, right - x), rect.height());
-        painter.setClipRect(textRect, Qt::IntersectClip);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(cell.text));
+        const QRect place = textRect(rect, cell);
+        painter.setClipRect(place, Qt::IntersectClip);
+        painter.drawText(place, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fittedText(cell.text, painter.fontMetrics(), place.width()));
     }
     painter.restore();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CQuelm_HeaderCtrl;
+class QHelpEvent;
 
 constexpr unsigned LVHT_NOWHERE = 0x1;
 constexpr unsigned LVHT_ONITEMLABEL = 0x4;
@@ -82,6 +83,8 @@ private:
     void forget(const LISTCTRL_DATE* row);
     void notifyPress(unsigned code, LISTCTRL_DATE* row, LVHITTESTINFO& hit);
     void selectRow(const LISTCTRL_DATE* row);
+    QRect textRect(const QRect& cellRect, const LISTCTRL_CELL& cell) const;
+    void showCellTip(const QHelpEvent& event);
     void updateLayout();
 
     std::vector<std::unique_ptr<LISTCTRL_DATE>> rows_;
