@@ -34,7 +34,8 @@ QString noticeList(CDbConnection& db, int gardenId)
     QString rows;
     for (CDbQuery n = db.runQuery(QStringLiteral("SELECT * FROM notice WHERE garden_id = ? ORDER BY id DESC"), {gardenId});
          !n.atEnd(); n.advance())
-        rows += QStringLiteral("<tr class=\"notice\"><td>%1</td><td>%2</td><td>%3</td><td><form method=\"post\">"
+        rows += QStringLiteral("<tr class=\"notice\"><td>%1</td><td>%2</td><td class=\"t\">%3</td><td class=\"t\">"
+                               "<form method=\"post\">"
                                "<input type=\"hidden\" name=\"action\" value=\"delete\"><input type=\"hidden\" "
                                "name=\"id\" value=\"%4\"><button type=\"submit\" onclick=\"return confirm('确定要删除这条公告吗？');\">"
                                "删除</button></form></td></tr>\n")
@@ -43,7 +44,8 @@ QString noticeList(CDbConnection& db, int gardenId)
                     .arg(n.intColumn(QStringLiteral("id")));
     if (rows.isEmpty())
         rows = QStringLiteral("<tr><td colspan=\"4\">还没有公告</td></tr>");
-    return QStringLiteral("<table id=\"notices\"><tr><th>标题</th><th>内容</th><th>发布时间</th><th></th></tr>\n%1</table>")
+    return QStringLiteral("<table id=\"notices\"><tr><th>标题</th><th>内容</th><th class=\"t\">发布时间</th>"
+                          "<th class=\"t\"></th></tr>\n%1</table>")
         .arg(rows);
 }
 
