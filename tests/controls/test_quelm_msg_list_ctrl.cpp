@@ -183,7 +183,10 @@ void TestQuelmMsgListCtrl::rightPressAndEmptySpace()
     f.press(f.at(0, 2, 30, 10));
     QCOMPARE(f.list.GetItemData(0)->clickedColumn, 2);
     int selectionSeen = -2;  // the owner builds its menu from the selection while notified
-    f.owner.onNotify([&](const NotificationLog::Entry&) { selectionSeen = f.list.GetSelectionMark(); });
+    f.owner.onNotify([&](const NotificationLog::Entry& entry) {
+        f.hits.push_back(*reinterpret_cast<const LVHITTESTINFO*>(entry.record.second));
+        selectionSeen = f.list.GetSelectionMark();
+    });
     f.press(f.at(1, 1, 30, 10), Qt::RightButton);
     QCOMPARE(selectionSeen, 1);
     QCOMPARE(f.owner.codes(), (std::vector<unsigned>{platform::NM_LIST_LEFT_PRESS, platform::NM_LIST_RIGHT_PRESS}));

@@ -26,8 +26,10 @@ protected:
     {
         // shown before its modal loop runs, so before any download message reaches it
         auto* dialog = qobject_cast<CUpdateDlg*>(watched);
-        if (!dialog || event->type() != QEvent::Show)
+        // the painted frame may show the window a second time while it sets itself up
+        if (!dialog || event->type() != QEvent::Show || seen_.contains(dialog))
             return false;
+        seen_ << dialog;
         ++shown;
         if (dialog->windowTitle() != QStringLiteral("更新框"))
             texts << QStringLiteral("<wrong title>");
@@ -45,4 +47,5 @@ protected:
 
 private:
     QString closeOn_;
+    QList<const QObject*> seen_;
 };

@@ -3,6 +3,7 @@
 #include "platform/fonts.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 
 namespace {
 
@@ -31,8 +32,8 @@ QFont gdiFont(const QString& family, int cellHeight, int weight, bool underline)
 QFont gardenNameFont(int cellHeight)
 {
     QFont font;
-    font.setFamilies({QString::fromUtf8(platform::kCartoonFontFamily), QString::fromUtf8(platform::kShippedCartoonFamily),
-                      platform::uiFontFamily()});
+    font.setFamilies(QStringList{QString::fromUtf8(platform::kCartoonFontFamily),
+                                 QString::fromUtf8(platform::kShippedCartoonFamily), platform::uiFontFamily()});
     font.setStyleHint(QFont::SansSerif);
     fitCell(font, cellHeight);
     return font;
