@@ -275,29 +275,13 @@ class Client:
         return self.settled(title, timeout)
 
     def settled(self, title, timeout=5.0):
-        """The window once two reports in a row place it alike."""
-        last = [None, -1]
-
-        def probe():
-            report = self.report() or {}
-            window = self.window(title)
-            if not window or report.get("sequence") == last[1]:
-                return None
-            same = last[0] is not None and window["rect"] == last[0]["rect"]
-            last[0], last[1] = window, report.get("sequence")
-            return window if same else None
-        return wait_for("window %s to settle" % title, probe, timeout)
+        """The window once the screen has settled (see settle)."""
+        return wait_for("window %s to settle" % title, lambda: self.settle(timeout) and self.window(title), timeout)
 
     def type_into(self, title, pick, text, delay_ms=25):
         """Clicks the control pick(window) finds, waits until it has the focus, then types."""
-        for attempt in range(3):
-            self.click(pick(self.settled(title)))
-            try:
-                wait_for("the focus in %s" % title, lambda: pick(self.wait_window(title)).get("focus"), 2)
-                break
-            except Failure:
-                if attempt == 2:
-                    raise
+        self.click(pick(self.settled(title)))
+        wait_for("the focus in %s" % title, lambda: pick(self.wait_window(title)).get("focus"), 3)
         self.desktop.display.type(text, delay_ms)
 
     def wait_gone(self, title=None, cls=None, timeout=5.0):
@@ -319,18 +303,21 @@ class Client:
         """Clicks a control found in an earlier report where the settled screen shows it now."""
         self.desktop.display.click(center(self.refind(control)["rect"]), button, repeat)
 
-    def settle(self, timeout=5.0):
-        """The newest report once two in a row place every window alike (windows move after they show)."""
-        last = [None, -1]
+    def settle(self, timeout=5.0, still=0.5):
+        """The newest report once every window has kept its place for `still` seconds: windows may
+        show first at one place and move to another."""
+        last = {"places": None, "since": 0.0}
 
         def probe():
             report = self.report()
-            if not report or report["sequence"] == last[1]:
+            if not report:
                 return None
             places = [(w["title"], w["class"], w["rect"]) for w in report["windows"]]
-            same = places == last[0]
-            last[0], last[1] = places, report["sequence"]
-            return report if same else None
+            now = time.monotonic()
+            if places != last["places"]:
+                last["places"], last["since"] = places, now
+                return None
+            return report if now - last["since"] >= still else None
         return wait_for("the windows to settle", probe, timeout)
 
     def refind(self, control):
