@@ -21,6 +21,8 @@ POPUP_TITLE = "新消息"
 COMPOSE_TITLE = "发送消息"
 PROXY_TITLE = "代理设置"
 UPDATE_TITLE = "更新框"
+PASSWORD_TITLE = "修改密码"
+HISTORY_TITLE = "交互记录"
 VERSION = "1.0.0.0"
 
 

@@ -12,7 +12,7 @@ import sys
 import time
 import traceback
 
-from desktop import (COMPOSE_TITLE, LOGIN_TITLE, MAIN_TITLE, POPUP_TITLE, PRINCIPAL, PROXY_TITLE, SCREEN,
+from desktop import (COMPOSE_TITLE, HISTORY_TITLE, LOGIN_TITLE, PASSWORD_TITLE, MAIN_TITLE, POPUP_TITLE, PRINCIPAL, PROXY_TITLE, SCREEN,
                      UPDATE_TITLE, Desktop, Failure, Proxy, free_port, check, control, controls, visible_rows, wait_for)
 
 MESSAGING, STATISTICS, NOTICES = "1007", "1008", "1009"  # the main window's page buttons
@@ -277,9 +277,8 @@ def major_update(desk):
         # signed in by hand: the sign-in hook would also close the update window
         client = desk.client(signed_in=False, service=service)
         client.click(control(type_sign_in(desk, client), name="1"))
-        window = client.wait_window(UPDATE_TITLE, timeout=30)
-        time.sleep(0.5)
-        window = client.wait_window(UPDATE_TITLE)
+        client.wait_window(UPDATE_TITLE, timeout=30)
+        window = client.settled(UPDATE_TITLE)
         desk.shot("update", window["rect"])
         x, y, w, h = window["rect"]
         sw, sh = SCREEN
@@ -305,6 +304,45 @@ def double_clicks_while_fetching(desk):
     client.click(control(client.main_window(), text="收件箱"))
     inbox_list(client, timeout=10)
     check(not client.windows(cls="QMessageBox"), "a message box came up: %r" % client.windows(cls="QMessageBox"))
+
+
+def other_windows(desk):
+    """The windows no other flow opens, each shot and closed by its caption's ×."""
+    client = desk.client(signed_in=False)
+    login = client.wait_active(LOGIN_TITLE)
+    client.click(control(login, name="1084"))
+    dialog = client.wait_active(PASSWORD_TITLE)
+    desk.shot("change-password", dialog["rect"])
+    client.close_caption(dialog)
+    client.wait_gone(PASSWORD_TITLE)
+    client.click(control(type_sign_in(desk, client), name="1"))
+    client.main_window()
+    show_page(client, MESSAGING)
+    inbox_list(client)
+    close_popup_if_any(client)
+    client.click(control(client.main_window(), text="交互记录"))
+    history = client.wait_active(HISTORY_TITLE, timeout=20)
+    time.sleep(1)  # the page inside loads after the window shows
+    desk.shot("history", client.settled(HISTORY_TITLE)["rect"])
+    client.close_caption(history)
+    client.wait_gone(HISTORY_TITLE)
+    client.responsive()
+
+
+def statistics_refresh_twice(desk):
+    client, main = signed_in(desk)
+    table = wait_for("the statistics table with rows",
+                     lambda: next((c for c in controls(client.main_window(), "CQuelm_MsgListCtrl") if c["rows"]), None))
+    for method in ("GetSRecordsByGidXml", "GetNMTPecrentByGid"):
+        desk.service.fault(method, "delay", 1500)
+    client.click(control(client.main_window(), text="刷新", parent="CMasterManageDlg"), repeat=2)
+    client.responsive()
+    check(not client.windows(cls="QMessageBox"), "a message box came up after a double click on 刷新")
+    time.sleep(3.5)
+    again = wait_for("the statistics table with rows",
+                     lambda: next((c for c in controls(client.main_window(), "CQuelm_MsgListCtrl") if c["rows"]), None))
+    check(len(again["rows"]) == len(table["rows"]),
+          "the table has %d rows after two refreshes, %d before" % (len(again["rows"]), len(table["rows"])))
 
 
 def double_click_send(desk):
@@ -389,6 +427,8 @@ FLOWS = [
     ("proxy_dialog", proxy_dialog, True),
     ("major_update", major_update, True),
     ("double_clicks_while_fetching", double_clicks_while_fetching, False),
+    ("other_windows", other_windows, True),
+    ("statistics_refresh_twice", statistics_refresh_twice, False),
     ("double_click_send", double_click_send, False),
     ("double_click_login", double_click_login, False),
     ("close_mid_fetch", close_mid_fetch, False),
