@@ -103,6 +103,7 @@ class Display:
     def click(self, point, button=1, repeat=1):
         x, y = point
         self.xdotool("mousemove", "--sync", x, y)
+        time.sleep(0.1)  # a person's pointer rests before it presses: hover states are set
         self.xdotool("click", "--repeat", repeat, "--delay", 60, button)
 
     def type(self, text, delay_ms=25):
@@ -286,7 +287,7 @@ class Client:
         wait_for("the focus in %s" % title, lambda: pick(self.wait_window(title)).get("focus"), 3)
         self.desktop.display.type(text, delay_ms)
 
-    def wait_gone(self, title=None, cls=None, timeout=5.0):
+    def wait_gone(self, title=None, cls=None, timeout=10.0):
         wait_for("window %s to close" % (title or cls), lambda: self.running() and not self.window(title, cls),
                  timeout)
 

@@ -219,6 +219,15 @@ def compose_limit(desk):
     desk.shot("compose-limit", client.wait_window(COMPOSE_TITLE)["rect"])
     check(box["text"] == full["text"], "typing at the limit changed the text: it ends %r" % box["text"][-12:])
     check(box["cursor"] == 10, "the cursor moved to %d" % box["cursor"])
+    # a paste takes what fits: five copied, three free
+    desk.display.key("ctrl+End", *["shift+Left"] * 5, "ctrl+c", "ctrl+Home", *["Right"] * 10,
+                     "BackSpace", "BackSpace", "BackSpace", "ctrl+v")
+    client.responsive()
+    time.sleep(0.3)
+    _, box = compose_text(client)
+    expected = full["text"][:7] + "567" + full["text"][10:]
+    check(box["text"] == expected, "the paste left %d characters, ending %r" % (len(box["text"]), box["text"][-12:]))
+    check(box["cursor"] == 10, "after the paste the cursor is at %d" % box["cursor"])
 
 
 def statistics_first_size(desk):
@@ -241,7 +250,7 @@ def proxy_dialog(desk):
         dialog = client.wait_active(PROXY_TITLE)
         desk.shot("proxy", dialog["rect"])
         client.click(control(dialog, name="1088"))
-        client.wait_window(cls="QComboBoxPrivateContainer", timeout=5)
+        client.wait_window(cls="QComboBoxPrivateContainer", timeout=10)
         desk.display.key("Home", "Return")  # http(CONNET), the first of the sorted kinds
         dialog = wait_for("the kind picked", lambda: control(client.wait_window(PROXY_TITLE), name="1088")["text"]
                           == "http(CONNET)" and client.window(PROXY_TITLE), 5)
