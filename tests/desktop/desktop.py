@@ -202,11 +202,17 @@ class Proxy:
 class Client:
     """One real Pondmere in a fresh program directory laid out as an installation."""
 
-    def __init__(self, desktop, signed_in=True, version=VERSION):
+    def __init__(self, desktop, signed_in=True, version=VERSION, again=None):
+        """again: an earlier client whose program directory this one starts in once more."""
         self.desktop = desktop
-        self.dir = tempfile.mkdtemp(prefix="progdir-", dir=desktop.work)
+        self.dir = again.dir if again else tempfile.mkdtemp(prefix="progdir-", dir=desktop.work)
         self.report_path = os.path.join(self.dir, "windows.json")
         self.process = None
+        self.env = dict(again.env) if again else self.install(desktop, signed_in, version)
+        if again and os.path.exists(self.report_path):
+            os.remove(self.report_path)
+
+    def install(self, desktop, signed_in, version):
         bin_dir = desktop.bin_dir
         for program in ("Pondmere", "update", "libQuelm_Skin.so"):
             if os.path.exists(os.path.join(bin_dir, program)):
@@ -216,18 +222,19 @@ class Client:
                 shutil.copytree(os.path.join(bin_dir, folder), os.path.join(self.dir, folder))
         self.write("server.ini", "[Server]\r\nservice_host=%s\r\n" % desktop.service.host)
         self.write("main.ini", "[Login]\r\nversion=%s\r\nauto_get_msg=0\r\n" % version)
-        self.env = dict(desktop.display.env, QT_QPA_PLATFORM="xcb", QTWEBENGINE_DISABLE_SANDBOX="1",
-                        PONDMERE_TEST_WINDOWS_REPORT=self.report_path)
+        env = dict(desktop.display.env, QT_QPA_PLATFORM="xcb", QTWEBENGINE_DISABLE_SANDBOX="1",
+                   PONDMERE_TEST_WINDOWS_REPORT=self.report_path)
         # no credential store to remember anything in
-        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         for name in ("PONDMERE_MESSAGE_LOG", "PONDMERE_TEST_LOGIN", "PONDMERE_TEST_MAIN", "QT_SCALE_FACTOR"):
-            self.env.pop(name, None)
+            env.pop(name, None)
         if desktop.scale != 1:
-            self.env["QT_SCALE_FACTOR"] = str(desktop.scale)
+            env["QT_SCALE_FACTOR"] = str(desktop.scale)
         if signed_in:
             # the hook only starts the program signed in; everything after is real input
-            self.env.update(PONDMERE_TEST_LOGIN="submit", PONDMERE_TEST_LOGIN_USER=PRINCIPAL[0],
-                            PONDMERE_TEST_LOGIN_PASSWORD=PRINCIPAL[1], PONDMERE_TEST_MAIN="stay")
+            env.update(PONDMERE_TEST_LOGIN="submit", PONDMERE_TEST_LOGIN_USER=PRINCIPAL[0],
+                       PONDMERE_TEST_LOGIN_PASSWORD=PRINCIPAL[1], PONDMERE_TEST_MAIN="stay")
+        return env
 
     def write(self, name, text):
         with open(os.path.join(self.dir, name), "w", encoding="utf-8", newline="") as f:
@@ -393,12 +400,12 @@ class Desktop:
         service.start()
         return service
 
-    def client(self, signed_in=True, version=VERSION, service=None):
+    def client(self, signed_in=True, version=VERSION, service=None, again=None):
         previous = self.service
         if service:
             self.service = service
         try:
-            c = Client(self, signed_in, version)
+            c = Client(self, signed_in, version, again)
         finally:
             self.service = previous
         self.clients.append(c)

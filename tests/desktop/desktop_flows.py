@@ -104,6 +104,11 @@ def sign_in_by_typing(desk):
     desk.shot("exit-question", box["rect"])
     client.click(control(box, text="是"))
     wait_for("the program to end", lambda: not client.running(), 10)
+    # the next start shows the garden signed in to last
+    again = desk.client(signed_in=False, again=client)
+    desk.shot("login-again", again.settled(LOGIN_TITLE)["rect"])
+    check(control(again.window(LOGIN_TITLE), name="1001")["text"] == PRINCIPAL[0],
+          "the user name was not remembered")
 
 
 def popup_closed(button):
@@ -379,6 +384,26 @@ def double_click_send(desk):
     check(len(sent_rows()) == 1, "a double click on 发送 sent %d messages" % len(sent_rows()))
 
 
+def close_compose_mid_send(desk):
+    client, inbox = open_inbox(desk)
+    close_popup_if_any(client)
+    desk.display.click(_center(inbox["rows"][0]["rects"][NAME_COLUMN]))
+    wait_for("row 0 selected", lambda: inbox_list(client)["selected"] == 0, 5)
+    client.click(control(client.main_window(), text="回复", parent="CRecBoxDlg"))
+    client.wait_active(COMPOSE_TITLE)
+    client.type_into(COMPOSE_TITLE, text_box, "closed while sending")
+    desk.service.fault("NewMasterSendMsg", "delay", 3000)
+    client.click(control(client.wait_window(COMPOSE_TITLE), text="发送"))
+    client.close_caption(client.settled(COMPOSE_TITLE))
+    client.wait_gone(COMPOSE_TITLE)
+    client.responsive()
+    time.sleep(3)  # the send's answer comes to a closed window
+    client.responsive()
+    client.close_caption(client.main_window())
+    client.click(control(client.wait_window(cls="QMessageBox", timeout=5), text="是"))
+    wait_for("the program to end", lambda: not client.running(), 10)
+
+
 def double_click_login(desk):
     desk.service.fault("NewMasterLogin", "delay", 1500)
     client = desk.client(signed_in=False)
@@ -441,6 +466,7 @@ FLOWS = [
     ("double_click_send", double_click_send, False),
     ("double_click_login", double_click_login, False),
     ("close_mid_fetch", close_mid_fetch, False),
+    ("close_compose_mid_send", close_compose_mid_send, False),
     ("resize_to_minimum", resize_to_minimum, False),
 ]
 
