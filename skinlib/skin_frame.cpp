@@ -1,5 +1,7 @@
 #include "skinlib/skin_frame.h"
 
+#include "ui/controls/skin_image.h"
+
 #include <QPainter>
 #include <QWidget>
 
@@ -73,7 +75,8 @@ void buildFrame(SKIN_DLG_INFO& info, int cx, int cy)
     info.frame = nullptr;
     if (cx <= 0 || cy <= 0)
         return;
-    auto* frame = new QImage(cx, cy, QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = info.window ? info.window->devicePixelRatio() : 1.0;
+    auto* frame = new QImage(deviceCanvas(QSize(cx, cy), ratio));
     if (frame->isNull()) {
         delete frame;
         return;
@@ -103,7 +106,7 @@ void paintFrame(QPainter& painter, const SKIN_DLG_INFO& info, const WindowStyle&
     const bool shown[3] = {style.minimizeBox, style.maximizeBox, true};
     for (int i = 0; i < 3; ++i) {
         if (shown[i] && b[i].destination.right > b[i].destination.left)
-            painter.drawImage(toQRect(b[i].destination), *strip, toQRect(b[i].source));
+            painter.drawImage(toQRect(b[i].destination), *strip, skinSourceRect(*strip, toQRect(b[i].source)));
     }
 }
 

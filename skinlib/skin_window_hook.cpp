@@ -2,6 +2,7 @@
 
 #include "skinlib/skin_frame.h"
 #include "skinlib/skin_hit_test.h"
+#include "ui/controls/skin_image.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -337,7 +338,8 @@ void SkinWindowHook::paint(SKIN_DLG_INFO& info, const QRegion& region)
     const QRegion nonClient = (QRegion(window_->rect()) - window_->contentsRect()) & region;
     if (nonClient.isEmpty())
         return;
-    if (!info.frame || info.frame->size() != window_->size())
+    if (!info.frame || skinImageSize(*info.frame) != window_->size() ||
+        info.frame->devicePixelRatio() != window_->devicePixelRatio())
         relayout(info, false);
     QPainter painter(window_);
     painter.setClipRegion(nonClient);

@@ -19,7 +19,9 @@ QImage small(int w, int h, const QColor& background, const std::function<void(QP
         p.scale(k, k);
         paint(p);
     }
-    return big.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out = big.scaled(QSize(w, h) * pictureScale(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out.setDevicePixelRatio(pictureScale());
+    return out;
 }
 
 enum class Check { Off, On, Partly };

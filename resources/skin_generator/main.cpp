@@ -10,8 +10,12 @@ namespace skin {
 
 void Writer::write(const QImage& image, const QString& name)
 {
-    if (!save(image, directory_, name))
-        failed_.append(name);
+    // "bk.png" and, drawn at twice the density, "bk@2x.png"
+    QString file = name;
+    if (pictureScale() != 1)
+        file.insert(file.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(pictureScale()));
+    if (!save(image, directory_, file))
+        failed_.append(file);
 }
 
 }  // namespace skin
@@ -29,10 +33,13 @@ int main(int argc, char** argv)
         return 1;
     }
     skin::Writer out(directory);
-    skin::writeFramePictures(out);
-    skin::writeLoginPictures(out);
-    skin::writeButtonPictures(out);
-    skin::writeIconPictures(out);
+    for (int scale : {1, 2}) {
+        skin::setPictureScale(scale);
+        skin::writeFramePictures(out);
+        skin::writeLoginPictures(out);
+        skin::writeButtonPictures(out);
+        skin::writeIconPictures(out);
+    }
     for (const QString& name : out.failed())
         std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
     return out.ok() ? 0 : 1;

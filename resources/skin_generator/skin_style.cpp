@@ -16,9 +16,24 @@ QFont uiFont(int pixelSize, bool bold)
     return font;
 }
 
+namespace {
+int scale = 1;
+}  // namespace
+
+void setPictureScale(int pictureScale)
+{
+    scale = pictureScale;
+}
+
+int pictureScale()
+{
+    return scale;
+}
+
 QImage canvas(int w, int h, const QColor& background)
 {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w * scale, h * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(background);
     return image;
 }

@@ -22,7 +22,12 @@ const QColor kClosePressed(178, 40, 40);
 
 QFont uiFont(int pixelSize, bool bold = false);
 
-// A new picture: transparent for PNG, filled with background for BMP and JPG.
+// Device pixels per picture pixel of the pictures being drawn: 1, or 2 for the "@2x" set that
+// high-density screens load. Drawing code works in picture pixels either way.
+void setPictureScale(int scale);
+int pictureScale();
+
+// A new picture at the picture scale: transparent for PNG, filled with background for BMP and JPG.
 QImage canvas(int w, int h, const QColor& background = Qt::transparent);
 
 QPainterPath roundedRect(const QRectF& r, qreal radius);

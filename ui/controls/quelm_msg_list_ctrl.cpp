@@ -205,7 +205,7 @@ int CQuelm_MsgListCtrl::SubItemHitTest(LVHITTESTINFO* info) const
 
 QRect CQuelm_MsgListCtrl::checkBoxRect(const QRect& cellRect) const
 {
-    const QSize size = unchecked_.isNull() ? kCheckBoxFallback : unchecked_.size();
+    const QSize size = unchecked_.isNull() ? kCheckBoxFallback : skinImageSize(unchecked_);
     return QRect(cellRect.topLeft() + QPoint(kPadding, kCheckBoxTop), size);
 }
 

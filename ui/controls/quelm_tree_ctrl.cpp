@@ -399,7 +399,8 @@ void CQuelm_TreeCtrl::scrollContentsBy(int, int)
 void CQuelm_TreeCtrl::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (background_.size() != viewport()->size())
+    if (skinImageSize(background_) != viewport()->size() ||
+        background_.devicePixelRatio() != viewport()->devicePixelRatio())
         rebuildBackground();
     updateScrollBar();
 }
@@ -407,7 +408,7 @@ void CQuelm_TreeCtrl::resizeEvent(QResizeEvent* event)
 void CQuelm_TreeCtrl::rebuildBackground()
 {
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
-    background_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    background_ = deviceCanvas(size, viewport()->devicePixelRatio());
     background_.fill(Qt::white);
     if (!backgroundPicture_.isNull()) {
         QPainter painter(&background_);
@@ -440,15 +441,15 @@ void CQuelm_TreeCtrl::paintEvent(QPaintEvent* event)
     // Below the last row the background picture shows.
     const QRect rest = QRect(0, y, width, viewport()->height() - y).intersected(area);
     if (!rest.isEmpty())
-        painter.drawImage(rest, background_, rest);
+        painter.drawImage(rest, background_, skinSourceRect(background_, rest));
 }
 
 void CQuelm_TreeCtrl::drawRow(QPainter& screen, HTREEITEM item, const QRect& rowRect) const
 {
     const TreeItemData& data = recordOf(GetItemData(item));
     const int width = rowRect.width();
-    const QImage slice = background_.copy(rowRect);
-    QImage row(rowRect.size(), QImage::Format_ARGB32_Premultiplied);
+    const QImage slice = background_.copy(skinSourceRect(background_, rowRect));
+    QImage row = deviceCanvas(rowRect.size(), background_.devicePixelRatio());
     QPainter painter(&row);
 
     const int alpha = item == selected_ ? kHighlightSelected : item == hot_ ? kHighlightHot : 0;
@@ -464,7 +465,7 @@ void CQuelm_TreeCtrl::drawRow(QPainter& screen, HTREEITEM item, const QRect& row
         painter.setOpacity(alpha / 255.0);
         painter.drawImage(0, 0, slice);
         painter.setOpacity(1.0);
-        painter.setClipRegion(QRegion(row.rect()) - rounded);
+        painter.setClipRegion(QRegion(QRect(QPoint(), rowRect.size())) - rounded);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, slice);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -29,7 +29,7 @@ void CSkinButton::setImages(const QString& normal, const QString& pressed, const
     border_ = false;
     focusMargin_ = 0;
     if (!images_[Normal].isNull())
-        resize(images_[Normal].size());
+        resize(skinImageSize(images_[Normal]));
     update();
 }
 
@@ -72,7 +72,7 @@ void CSkinButton::setTextColour(const QColor& colour)
 
 QSize CSkinButton::sizeHint() const
 {
-    return images_[Normal].isNull() ? QPushButton::sizeHint() : images_[Normal].size();
+    return images_[Normal].isNull() ? QPushButton::sizeHint() : skinImageSize(images_[Normal]);
 }
 
 void CSkinButton::setHovering(bool hovering)

@@ -1,5 +1,6 @@
 #include "skin_image.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 
 QImage premultiplySkinImage(const QImage& image)
@@ -19,14 +20,59 @@ QImage premultiplySkinImage(const QImage& image)
     return out;
 }
 
-QImage loadSkinImage(const QString& path, bool premultiply)
+namespace {
+
+QImage readDense(const QString& path)
 {
-    QImageReader reader(path);
+    if (!qGuiApp || qGuiApp->devicePixelRatio() <= 1.0)
+        return {};
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    if (dot <= int(path.lastIndexOf(QLatin1Char('/'))))
+        return {};
+    QImageReader reader(QString(path).insert(dot, QStringLiteral("@2x")));
     reader.setAutoTransform(false);
     QImage image = reader.read();
+    image.setDevicePixelRatio(2.0);
+    return image;
+}
+
+}  // namespace
+
+QImage loadSkinImage(const QString& path, bool premultiply)
+{
+    QImage image = readDense(path);
+    if (image.isNull()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        image = reader.read();
+    }
     if (image.isNull())
         return {};
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB32);
-    return premultiply ? premultiplySkinImage(image) : image.convertToFormat(QImage::Format_ARGB32);
+    QImage out = !image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32)
+                 : premultiply             ? premultiplySkinImage(image)
+                                           : image.convertToFormat(QImage::Format_ARGB32);
+    // the conversions do not all keep the density
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    return out;
+}
+
+QSize skinImageSize(const QImage& image)
+{
+    return image.deviceIndependentSize().toSize();
+}
+
+QRect skinSourceRect(const QImage& image, const QRect& rect)
+{
+    const qreal ratio = image.devicePixelRatio();
+    if (ratio == 1.0)
+        return rect;
+    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toRect();
+}
+
+QImage deviceCanvas(QSize size, qreal devicePixelRatio)
+{
+    const qreal ratio = qMax<qreal>(1.0, devicePixelRatio);
+    QImage canvas((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    return canvas;
 }

@@ -188,17 +188,18 @@ void CLoginDlg::shapeWindow()
     background_ = loadSkinImage(skinFile("login.png"));
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     move(0, 0);
-    const QSize size = background_.isNull() ? QSize(600, 380) : background_.size();
+    const QSize size = background_.isNull() ? QSize(600, 380) : skinImageSize(background_);
     setFixedSize(size.width() + 102, size.height() + caption + 104);
     if (!background_.isNull())
-        setMask(alphaRegion(background_));
+        // the shape in window pixels, from a dense picture too
+        setMask(alphaRegion(background_.devicePixelRatio() == 1.0 ? background_ : background_.scaled(size)));
     else
         setMask(QRegion(QRect(QPoint(0, 0), size)));
 }
 
 void CLoginDlg::paintEvent(QPaintEvent*)
 {
-    QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage canvas = deviceCanvas(size(), devicePixelRatio());
     canvas.fill(QColor(250, 254, 254));
     QPainter p(&canvas);
     p.drawImage(0, 0, background_);

@@ -24,11 +24,11 @@ MainFramePicture::MainFramePicture(const QString& programDirectory)
 {
 }
 
-bool MainFramePicture::rebuild(QSize size, const QString& gardenName)
+bool MainFramePicture::rebuild(QSize size, const QString& gardenName, qreal devicePixelRatio)
 {
-    if (size == frame_.size() || size.isEmpty())
+    if ((size == skinImageSize(frame_) && devicePixelRatio == frame_.devicePixelRatio()) || size.isEmpty())
         return false;
-    frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    frame_ = deviceCanvas(size, devicePixelRatio);
     QPainter p(&frame_);
     for (int y = 0; y < size.height(); y += 100)
         p.fillRect(QRect(0, y, size.width(), 100), kFill);
@@ -52,7 +52,8 @@ void MainFramePicture::paintCaptionButtons(QPainter& painter,
         return;
     for (int b = 0; b < main_frame::kCaptionButtons; ++b) {
         const auto button = static_cast<main_frame::CaptionButton>(b);
-        painter.drawImage(rects[b].topLeft(), sprite_, main_frame::spriteSource(button, states[b]));
+        painter.drawImage(rects[b].topLeft(), sprite_,
+                          skinSourceRect(sprite_, main_frame::spriteSource(button, states[b])));
     }
 }
 

@@ -15,7 +15,7 @@ public:
 
     // Fill, background picture, garden name and outline for a window of this size. False (and
     // nothing done) when the picture already has this size.
-    bool rebuild(QSize windowSize, const QString& gardenName);
+    bool rebuild(QSize windowSize, const QString& gardenName, qreal devicePixelRatio = 1.0);
     const QImage& frame() const { return frame_; }
 
     void paintCaptionButtons(QPainter& painter, const std::array<QRect, main_frame::kCaptionButtons>& rects,

@@ -303,7 +303,7 @@ void CPondmereDlg::layOut()
 void CPondmereDlg::rebuildFrame()
 {
     themeActive_ = platform::isThemeActive();
-    if (!picture_ || !picture_->rebuild(size(), app::state().CurrentGarden.GName))
+    if (!picture_ || !picture_->rebuild(size(), app::state().CurrentGarden.GName, devicePixelRatio()))
         return;
     buttonRects_ = captionButtonRects(width(), isMaximized(), systemFrame());
     setMask(QRegion(windowOutline(size()), Qt::WindingFill));

@@ -1,6 +1,7 @@
 #include "ui/skinned/skinned_dialog.h"
 
 #include "app/shared_state.h"
+#include "ui/controls/skin_image.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -47,11 +48,11 @@ void SkinnedDialog::paintEvent(QPaintEvent*)
 {
     // drawn off-screen first, as the frame is
     const QRect client = contentsRect();
-    QImage canvas(client.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage canvas = deviceCanvas(client.size(), devicePixelRatio());
     canvas.fill(QColor(242, 252, 251));
     QPainter p(&canvas);
     if (skin_ && skin_->frame && !skin_->frame->isNull())
-        p.drawImage(QPoint(0, 0), *skin_->frame, client);
+        p.drawImage(QPoint(0, 0), *skin_->frame, skinSourceRect(*skin_->frame, client));
     p.fillRect(QRect(0, 0, client.width(), client.height() - look_.unveiledBottom), QColor(255, 255, 255, look_.veilAlpha));
     p.end();
     QPainter window(this);
