@@ -240,10 +240,20 @@ class Client:
         with open(os.path.join(self.dir, name), "w", encoding="utf-8", newline="") as f:
             f.write(text)
 
-    def start(self):
+    def start(self, attempts=6):
+        """Starts the program. A client of another test run on this machine makes it refuse to start
+        (a box before its first window, so no report): that is waited out, not counted against it."""
         self.log = open(os.path.join(self.dir, "output.log"), "w")
-        self.process = subprocess.Popen([os.path.join(self.dir, "Pondmere")], cwd=self.dir, env=self.env,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
+        for attempt in range(attempts):
+            self.process = subprocess.Popen([os.path.join(self.dir, "Pondmere")], cwd=self.dir, env=self.env,
+                                            stdout=self.log, stderr=subprocess.STDOUT)
+            try:
+                wait_for("the first window", lambda: os.path.exists(self.report_path) or not self.running(), 20)
+                return
+            except Failure:
+                stop_process(self.process)
+                time.sleep(5)
+        raise Failure("the program did not open a window in %d attempts (another client runs?)" % attempts)
 
     def stop(self):
         stop_process(self.process)
