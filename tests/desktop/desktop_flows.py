@@ -12,8 +12,9 @@ import sys
 import time
 import traceback
 
-from desktop import (COMPOSE_TITLE, HISTORY_TITLE, LOGIN_TITLE, PASSWORD_TITLE, MAIN_TITLE, POPUP_TITLE, PRINCIPAL, PROXY_TITLE, SCREEN,
-                     UPDATE_TITLE, Desktop, Failure, Proxy, free_port, check, control, controls, visible_rows, wait_for)
+from desktop import (COMPOSE_TITLE, HISTORY_TITLE, LOGIN_TITLE, MAIN_TITLE, PASSWORD_TITLE, POPUP_TITLE, PRINCIPAL,
+                     PROXY_TITLE, SCREEN, UPDATE_TITLE, Desktop, Failure, Proxy, center, check, control, controls, free_port,
+                     visible_rows, wait_for)
 
 MESSAGING, STATISTICS, NOTICES = "1007", "1008", "1009"  # the main window's page buttons
 CONTENT_COLUMN, NAME_COLUMN = 3, 2
@@ -81,13 +82,6 @@ def type_sign_in(desk, client):
     return client.wait_window(LOGIN_TITLE)
 
 
-def shoot_all(desk, client, name):
-    """A picture of every window the client shows, named after the flow."""
-    for i, w in enumerate(client.windows()):
-        if w["class"] not in ("QTipLabel",):
-            desk.shot("%s-%d-%s" % (name, i, w["class"]), w["rect"])
-
-
 # --- the flows ---
 
 def sign_in_by_typing(desk):
@@ -115,7 +109,8 @@ def popup_closed(button):
     def flow(desk):
         client, main = signed_in(desk)
         show_page(client, MESSAGING)
-        popup = client.wait_window(POPUP_TITLE)
+        client.wait_window(POPUP_TITLE)
+        popup = client.settled(POPUP_TITLE)
         desk.shot("popup", popup["rect"])
         if button == "查看":
             # from another page: 查看 brings the inbox back
@@ -159,15 +154,16 @@ def reply_from_context_menu(desk):
     target = next((i for i in range(1, len(rows)) if rows[i]["cells"][NAME_COLUMN] != rows[0]["cells"][NAME_COLUMN]),
                   None)
     check(target is not None, "every inbox row has the same sender")
-    desk.display.click(_center(rows[0]["rects"][NAME_COLUMN]))
+    desk.display.click(center(rows[0]["rects"][NAME_COLUMN]))
     wait_for("row 0 selected", lambda: inbox_list(client)["selected"] == 0, 5)
-    desk.display.click(_center(rows[target]["rects"][NAME_COLUMN]), button=3)
+    desk.display.click(center(rows[target]["rects"][NAME_COLUMN]), button=3)
     menu = client.wait_window(cls="QMenu", timeout=5)
     desk.shot("row-menu", menu["rect"])
     reply = next(a for a in menu["actions"] if a["text"] == "回复")
     check(reply["enabled"], "回复 is disabled in the menu of a row")
-    desk.display.click(_center(reply["rect"]))
-    compose = client.wait_window(COMPOSE_TITLE)
+    desk.display.click(center(reply["rect"]))
+    client.wait_window(COMPOSE_TITLE)
+    compose = client.settled(COMPOSE_TITLE)
     desk.shot("compose-reply", compose["rect"])
     sender = rows[target]["cells"][NAME_COLUMN]
     texts = [c.get("text", "") for c in controls(compose, "QLineEdit")]
@@ -175,15 +171,10 @@ def reply_from_context_menu(desk):
           "the reply addresses %r, not the pressed row's sender %r" % (texts, sender))
 
 
-def _center(rect):
-    x, y, w, h = rect
-    return x + w // 2, y + h // 2
-
-
 def open_messages(desk):
     client, inbox = open_inbox(desk)
     close_popup_if_any(client)
-    desk.display.click(_center(inbox["rows"][0]["rects"][CONTENT_COLUMN]))
+    desk.display.click(center(inbox["rows"][0]["rects"][CONTENT_COLUMN]))
     view = wait_for("the message view", lambda: _view(client), 5)
     desk.shot("message-inbox", view["rect"])
     labels = [c.get("text", "") for c in controls(client.main_window(), "QLabel", parent="CMsgContentDlg")]
@@ -191,7 +182,7 @@ def open_messages(desk):
     check(any(sender in t for t in labels), "the inbox view does not show the sender %r: %r" % (sender, labels))
     client.click(control(client.main_window(), text="发件箱"))
     outbox = inbox_list(client, parent="CSendBoxDlg")
-    desk.display.click(_center(outbox["rows"][0]["rects"][CONTENT_COLUMN]))
+    desk.display.click(center(outbox["rows"][0]["rects"][CONTENT_COLUMN]))
     view = wait_for("the outbox message view", lambda: _view(client), 5)
     desk.shot("message-outbox", view["rect"])
     labels = [c.get("text", "") for c in controls(client.main_window(), "QLabel", parent="CMsgContentDlg")]
@@ -311,8 +302,7 @@ def double_clicks_while_fetching(desk):
     client.click(control(client.main_window(), text="接收", parent="CRecBoxDlg"), repeat=2)
     client.responsive()
     client.click(control(client.main_window(), text="发件箱"))
-    outbox = inbox_list(client, parent="CSendBoxDlg")
-    del outbox
+    inbox_list(client, parent="CSendBoxDlg")
     client.click(control(client.main_window(), text="刷新", parent="CSendBoxDlg"), repeat=2)
     client.responsive()
     client.click(control(client.main_window(), text="收件箱"))
@@ -362,7 +352,7 @@ def statistics_refresh_twice(desk):
 def double_click_send(desk):
     client, inbox = open_inbox(desk)
     close_popup_if_any(client)
-    desk.display.click(_center(inbox["rows"][0]["rects"][NAME_COLUMN]))
+    desk.display.click(center(inbox["rows"][0]["rects"][NAME_COLUMN]))
     wait_for("row 0 selected", lambda: inbox_list(client)["selected"] == 0, 5)
     client.click(control(client.main_window(), text="回复", parent="CRecBoxDlg"))
     client.wait_active(COMPOSE_TITLE)
@@ -387,7 +377,7 @@ def double_click_send(desk):
 def close_compose_mid_send(desk):
     client, inbox = open_inbox(desk)
     close_popup_if_any(client)
-    desk.display.click(_center(inbox["rows"][0]["rects"][NAME_COLUMN]))
+    desk.display.click(center(inbox["rows"][0]["rects"][NAME_COLUMN]))
     wait_for("row 0 selected", lambda: inbox_list(client)["selected"] == 0, 5)
     client.click(control(client.main_window(), text="回复", parent="CRecBoxDlg"))
     client.wait_active(COMPOSE_TITLE)
