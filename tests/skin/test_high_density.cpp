@@ -79,7 +79,7 @@ private slots:
         QVERIFY(picture.rebuild(QSize(800, 530), QString(), 2.0));
         QCOMPARE(picture.frame().devicePixelRatio(), 2.0);
         QCOMPARE(picture.frame().size(), QSize(1600, 1060));
-        // the background's top-left corner, below the outline, is the dense picture's own
+        // the background, left of the garden name and below the caption, is the dense picture itself
         QImage bk(skinDir() + QStringLiteral("bk@2x.png"));
         bk.setDevicePixelRatio(1.0);  // the reader takes "@2x" for a density of 2
         QImage canvas(bk.size(), QImage::Format_ARGB32_Premultiplied);
@@ -91,7 +91,7 @@ private slots:
         // the same up to rounding in the premultiplication
         const QImage built = plainPixels(picture.frame());
         int worst = 0;
-        for (int y = 20; y < 120; ++y) {
+        for (int y = 60; y < 180; ++y) {  // below the caption's words
             for (int x = 40; x < 240; ++x) {
                 const QRgb a = built.pixel(x, y), b = canvas.pixel(x, y);
                 worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),

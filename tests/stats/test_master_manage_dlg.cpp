@@ -176,6 +176,8 @@ private slots:
         QCOMPARE(page().list()->geometry(), QRect(QPoint(180, 44), QPoint(788 - 5 - 1, 420 - 6 - 1)));
         QVERIFY(page().chart()->isHidden());
         QVERIFY(page().chartToggle()->isVisible());
+        // the main window's status line covers the page's bottom-left corner: the buttons stay above it
+        QVERIFY(page().refreshButton()->geometry().bottom() < 420 - 6 - 18);
         screenshot(QStringLiteral("garden-narrow.png"));
 
         const QString ini = app::state().ProgramDirectory + QStringLiteral("main.ini");

@@ -34,6 +34,11 @@ bool MainFramePicture::rebuild(QSize size, const QString& gardenName, qreal devi
         p.fillRect(QRect(0, y, size.width(), 100), kFill);
     if (!background_.isNull())
         p.drawImage(QPoint(0, 0), background_);
+    // the frame picture carries no words: the product's name beside its emblem
+    QFont brand = gdiFont(platform::uiFontFamily(), 18, 700);
+    p.setFont(brand);
+    p.setPen(QColor(0, 92, 110));
+    p.drawText(QRect(32, 2, 86, 22), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("Lumaqi"));
     p.setFont(gardenNameFont(40));
     p.setPen(Qt::black);
     p.drawText(QRect(120, 10, qMax(0, size.width() - 120), 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

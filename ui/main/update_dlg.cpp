@@ -1,10 +1,8 @@
 #include "ui/main/update_dlg.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,18 +57,4 @@ void CUpdateDlg::SetBusy(bool busy)
 bool CUpdateDlg::busy() const
 {
     return busy_->maximum() == 0;
-}
-
-void CUpdateDlg::showEvent(QShowEvent* event)
-{
-    SkinnedDialog::showEvent(event);
-    // the main window is not on screen yet while this runs: centre on its screen
-    const QWidget* owner = parentWidget() && parentWidget()->isVisible() ? parentWidget()->window() : nullptr;
-    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect area = owner ? owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
-    if (area.isValid()) {
-        QRect place(QPoint(), frameGeometry().size());
-        place.moveCenter(area.center());
-        move(place.topLeft());
-    }
 }

@@ -17,9 +17,6 @@ public:
     void SetBusy(bool busy);
     bool busy() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QLineEdit* status_;
     QProgressBar* busy_;

@@ -43,6 +43,8 @@ constexpr int kListLeft = 180;
 constexpr int kListTop = 44;
 constexpr int kRightMargin = 5;
 constexpr int kBottomMargin = 6;
+// the main window's status line shows over the page's bottom-left corner: the buttons stay above it
+constexpr int kStatusLineRoom = 20;
 constexpr int kColumnLeft = 30;
 constexpr int kColumnWidth = 145;
 constexpr int kPickerHeight = 22;
@@ -381,7 +383,7 @@ void CMasterManageDlg::layOut()
     startPicker_->setGeometry(kColumnLeft, 30 + 17, kColumnWidth, kPickerHeight);
     endPicker_->setGeometry(kColumnLeft, 72 + 17, kColumnWidth, kPickerHeight);
     const QSize button = refreshButton_->size();
-    const int buttonsTop = height() - kBottomMargin - button.height();
+    const int buttonsTop = height() - kBottomMargin - kStatusLineRoom - button.height();
     refreshButton_->move(kColumnLeft, buttonsTop);
     exportButton_->move(kColumnLeft + kColumnWidth - button.width(), buttonsTop);
     classBox_->setGeometry(kColumnLeft, 112 + 19, kColumnWidth, std::max(40, buttonsTop - kGap - (112 + 19)));

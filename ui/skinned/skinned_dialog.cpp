@@ -4,6 +4,8 @@
 #include "ui/controls/skin_image.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 
 QString skinPath(const QString& picture)
@@ -27,6 +29,23 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look) : QDialog(parent
 SkinnedDialog::~SkinnedDialog()
 {
     unskin();
+}
+
+void SkinnedDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (owner && !owner->isVisible())
+            owner = nullptr;
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        const QRect area = owner ? owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+        if (area.isValid()) {
+            QRect place(QPoint(), size());
+            place.moveCenter(area.center());
+            move(place.topLeft());
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void SkinnedDialog::done(int result)

@@ -21,6 +21,9 @@ public:
 
     const SKIN_DLG_INFO* skin() const { return skin_; }
     void done(int result) override;
+    // Placed before it first appears: centred over its owner when that is on screen, else on the
+    // screen's work area. Placing it once shown raced with the window manager.
+    void setVisible(bool visible) override;
 
     // Where the title is written in the caption band, in window coordinates.
     QRect captionTextRect() const;
