@@ -234,7 +234,7 @@ private slots:
         const QString folder = unpack("Pondmere 园长端");
         QVERIFY(!folder.isEmpty());
         const QString canonical = QDir(folder).canonicalPath() + '/';
-        for (const QString& program : {"Pondmere", "update", "pondmere-cli", "libQuelm_Skin.so"}) {
+        for (const QString program : {"Pondmere", "update", "pondmere-cli", "libQuelm_Skin.so"}) {
             int code = 0;
             const QString ldd = QString::fromUtf8(runTool("ldd", {folder + program}, &code));
             QCOMPARE(code, 0);
@@ -247,7 +247,8 @@ private slots:
         }
         int code = 0;
         const QString dynamic = QString::fromUtf8(runTool("readelf", {"-d", folder + "Pondmere"}, &code));
-        QVERIFY2(dynamic.contains("(RUNPATH)            Library runpath: [$ORIGIN]"), qPrintable(dynamic));
+        QVERIFY2(dynamic.contains(QRegularExpression("\\(RUNPATH\\)\\s+Library runpath: \\[\\$ORIGIN\\]\n")),
+                 qPrintable(dynamic));
     }
 
     void oneVersionThroughout()
@@ -441,7 +442,8 @@ private slots:
             QVERIFY(valuesOf(report, "garden").isEmpty());
         }
         if (outcome == "message")
-            QCOMPARE(QString::fromUtf8(readAll(messages)).trimmed(), QStringLiteral("Lumaqi-园长端\t创建数据库失败"));
+            QCOMPARE(QString::fromUtf8(readAll(messages)).split('\n', Qt::SkipEmptyParts),
+                     (QStringList{"Lumaqi-园长端\t创建配置文件config失败", "Lumaqi-园长端\t创建数据库失败"}));
     }
 };
 
