@@ -14,7 +14,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: pondmere-cli <command> [options]\n"
+    "usage: pondmere-cli <command> [options]   |   pondmere-cli --help | --version\n"
     "commands:\n"
     "  login [--dir PATH] [--user NAME] [--password TEXT] [--remember|--forget]\n"
     "        sign in and store the account, garden, classes, teachers and children\n"
@@ -38,10 +38,15 @@ const char kUsage[] =
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PONDMERE_VERSION));
     QStringList arguments = application.arguments();
     if (arguments.size() < 2 || arguments[1] == QLatin1String("--help") || arguments[1] == QLatin1String("-h")) {
         QTextStream(arguments.size() < 2 ? stderr : stdout) << kUsage;
         return arguments.size() < 2 ? cli::Usage : cli::Ok;
+    }
+    if (arguments[1] == QLatin1String("--version")) {
+        QTextStream(stdout) << "pondmere-cli " << QCoreApplication::applicationVersion() << '\n';
+        return cli::Ok;
     }
     const QString command = arguments[1];
     arguments.removeAt(1);  // the command's parser sees the program name and its options

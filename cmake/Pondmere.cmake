@@ -1,5 +1,9 @@
 # Shared build helpers.
 
+# The project's version as PONDMERE_VERSION, for the programs that show or report it.
+add_library(pondmere_version INTERFACE)
+target_compile_definitions(pondmere_version INTERFACE PONDMERE_VERSION="${PROJECT_VERSION}")
+
 # pondmere_library(name SOURCES ... [DEPS ...]) — a static engine library whose headers are
 # included as "folder/header.h" from the source root.
 function(pondmere_library name)

@@ -8,6 +8,13 @@
 
 namespace {
 
+// The build's version, kept in the file (and in a program's mapping of it) although nothing reads
+// it here, so an installed copy can be told apart after an update.
+#if defined(__GNUC__)
+__attribute__((used))
+#endif
+const char kVersionMark[] = "Quelm_Skin version " QUELM_SKIN_VERSION;
+
 std::int32_t loadInto(QImage* target, const char16_t* path)
 {
     const QImage image = path ? loadSkinImage(QString::fromUtf16(path)) : QImage();

@@ -11,17 +11,13 @@
 // The window's style is read from its flags: Qt::WindowMinimizeButtonHint and
 // Qt::WindowMaximizeButtonHint give the minimize and maximize buttons;
 // Qt::MSWindowsFixedSizeDialogHint means a thin, fixed frame (no sizing from the edges).
+#include "skinlib/quelm_skin_export.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
 
 class QWidget;
-
-#if defined(QUELM_SKIN_BUILDING)
-#define QUELM_SKIN_API __attribute__((visibility("default")))
-#else
-#define QUELM_SKIN_API
-#endif
 
 constexpr std::int32_t SKIN_S_OK = 0;
 constexpr std::int32_t SKIN_E_FAIL = static_cast<std::int32_t>(0x80004005u);

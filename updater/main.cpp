@@ -7,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PONDMERE_VERSION));
     CUpdaterDlg dialog(platform::executableDirectory());
     dialog.startWorker();
     dialog.exec();

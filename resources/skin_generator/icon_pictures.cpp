@@ -8,15 +8,17 @@
 namespace skin {
 namespace {
 
-// Small pictures are drawn four times larger and scaled down, for clean edges.
-QImage small(int w, int h, const QColor& background, const std::function<void(QPainter&)>& paint)
+// Small pictures are drawn four times larger and scaled down, for clean edges. A drawing made for
+// another width (`units`) is scaled to fit.
+QImage small(int w, int h, const QColor& background, const std::function<void(QPainter&)>& paint, qreal units = 0)
 {
     constexpr int k = 4;
     QImage big = canvas(w * k, h * k, background);
     {
         QPainter p(&big);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(k, k);
+        const qreal scale = units > 0 ? k * w / units : k;
+        p.scale(scale, scale);
         paint(p);
     }
     QImage out = big.scaled(QSize(w, h) * pictureScale(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -111,9 +113,11 @@ QImage attachment()
     });
 }
 
-QImage productIcon()
+}  // namespace
+
+QImage productIcon(int size)
 {
-    return small(48, 48, Qt::transparent, [](QPainter& p) {
+    return small(size, size, Qt::transparent, [](QPainter& p) {
         QLinearGradient g(0, 0, 48, 48);
         g.setColorAt(0, QColor(72, 204, 190));
         g.setColorAt(1, QColor(0, 104, 122));
@@ -123,10 +127,8 @@ QImage productIcon()
         p.setBrush(QColor(255, 255, 255, 40));
         p.drawEllipse(QRectF(-6, -20, 44, 40));
         drawEmblem(p, QRectF(8, 8, 32, 32));
-    });
+    }, 48);
 }
-
-}  // namespace
 
 void writeIconPictures(Writer& out)
 {
@@ -138,7 +140,7 @@ void writeIconPictures(Writer& out)
     out.write(newMessage(), QStringLiteral("msg_new.jpg"));
     out.write(readMessage(), QStringLiteral("msg_old.png"));
     out.write(attachment(), QStringLiteral("attach.png"));
-    out.write(productIcon(), QStringLiteral("icon.png"));
+    out.write(productIcon(48), QStringLiteral("icon.png"));
 }
 
 }  // namespace skin

@@ -23,22 +23,30 @@ void Writer::write(const QImage& image, const QString& name)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skin-generator <output directory>\n");
+    const bool icons = argc == 3 && QByteArray(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: skin-generator <output directory>\n"
+                             "       skin-generator --icons <output directory>   (the product icon, NxN.png)\n");
         return 2;
     }
-    const QString directory = QString::fromLocal8Bit(argv[1]);
+    const QString directory = QString::fromLocal8Bit(argv[argc - 1]);
     if (!QDir().mkpath(directory)) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "cannot create %s\n", argv[argc - 1]);
         return 1;
     }
     skin::Writer out(directory);
-    for (int scale : {1, 2}) {
-        skin::setPictureScale(scale);
-        skin::writeFramePictures(out);
-        skin::writeLoginPictures(out);
-        skin::writeButtonPictures(out);
-        skin::writeIconPictures(out);
+    if (icons) {
+        // the sizes of the desktop's icon theme
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            out.write(skin::productIcon(size), QStringLiteral("%1x%1.png").arg(size));
+    } else {
+        for (int scale : {1, 2}) {
+            skin::setPictureScale(scale);
+            skin::writeFramePictures(out);
+            skin::writeLoginPictures(out);
+            skin::writeButtonPictures(out);
+            skin::writeIconPictures(out);
+        }
     }
     for (const QString& name : out.failed())
         std::fprintf(stderr, "cannot write %s\n", qPrintable(name));

@@ -23,4 +23,7 @@ void writeLoginPictures(Writer& out);   // login.png and the login window's butt
 void writeButtonPictures(Writer& out);  // but_*.bmp, home_com*.bmp
 void writeIconPictures(Writer& out);    // check boxes, expand signs, list icons, icon.png
 
+// The product icon, size × size pixels (icon.png is the 48-pixel one).
+QImage productIcon(int size);
+
 }  // namespace skin

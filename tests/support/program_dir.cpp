@@ -13,6 +13,9 @@ QString ProgramDir::builtProgram(const QString& name)
 
 bool ProgramDir::installProgram(const QString& name)
 {
+    const QString library = QStringLiteral("libQuelm_Skin.so");
+    if (!QFile::exists(file(library)) && !QFile::copy(builtProgram(library), file(library)))
+        return false;
     const QString target = file(name);
     QFile::remove(target);
     return QFile::copy(builtProgram(name), target);

@@ -18,7 +18,8 @@ public:
     QString path() const { return dir_.path() + QLatin1Char('/'); }
     QString file(const QString& name) const { return path() + name; }
 
-    // Copies a built program (and nothing else) into the directory.
+    // Copies a built program into the directory, with the project's shared library beside it
+    // (the programs load it from their own folder).
     bool installProgram(const QString& name);
     // Copies the built skin pictures, when the build made them.
     void installSkin();
