@@ -8,6 +8,9 @@
 //   PONDMERE_TEST_LOGIN_CLOSE_AFTER_MS  close the window that long after pressing 登录
 //   PONDMERE_TEST_LOGIN_REPORT   file that receives what the window showed when it opened and,
 //                                after an attempt, the status line
+//   PONDMERE_TEST_FIRST_PAINT    file that receives, at the window's first paint, the monotonic
+//                                clock in nanoseconds and the peak memory so far; the window then
+//                                closes (the start-up benchmark)
 class CLoginDlg;
 
 void attachLoginAutomation(CLoginDlg& dialog);
