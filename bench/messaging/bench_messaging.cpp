@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -158,14 +157,8 @@ BENCHMARK(BM_StoreReply)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_InboxPageTurn)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_InboxPageTurnAllInWindow)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv)
+void reportRows(const bench::RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
     bench::ratio(reporter, "store 10,000 / raw inserts 10,000", "BM_StoreReply/10000", "BM_RawInsert/10000", 1.5);
     bench::ratio(reporter, "store 100,000 / raw inserts 100,000", "BM_StoreReply/100000", "BM_RawInsert/100000", 1.5);
     bench::ratio(reporter, "store 100,000 / store 10,000", "BM_StoreReply/100000", "BM_StoreReply/10000", 11);
@@ -173,6 +166,11 @@ int main(int argc, char** argv)
                  "BM_InboxPageTurn/1000", 3);
     bench::ratio(reporter, "inbox page turn at 100,000 / at 1,000 (all in the window)",
                  "BM_InboxPageTurnAllInWindow/100000", "BM_InboxPageTurnAllInWindow/1000", 10);
-    benchmark::Shutdown();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runAndReport(argc, argv, reportRows);
 }

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kPairs = 15;
+const std::string kStartupRow = "start-up to login window first paint / bare Qt dialog";
 
 struct Launch {
     double ms = -1;          // exec to first paint
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
         }
         if (a.ms <= 0 || b.ms <= 0) {
             std::printf("bench_startup: a run reported no first paint\n");
+            bench::failed(kStartupRow, 1.5);
             return 1;
         }
         ours.push_back(a.ms);
@@ -104,7 +106,7 @@ int main(int argc, char** argv)
     }
     std::printf("start-up to first paint, median of %d pairs: client %.1f ms, bare Qt dialog %.1f ms\n", kPairs,
                 bench::median(ours), bench::median(anchor));
-    bench::report({"start-up to login window first paint / bare Qt dialog", bench::median(ratios), 1.5});
+    bench::report({kStartupRow, bench::median(ratios), 1.5});
     bench::report({"start-up: login window first paint (ms)", bench::median(ours), 0});
     bench::report({"idle login window peak RSS (MiB)", bench::median(peaks) / 1024, 0});
     return 0;

@@ -60,11 +60,16 @@ double fetchAndStore(const DemoService& service, int expected)
     settings.gardenId = kGarden;
     CSocketWebservice client;
     messaging::StoreResult stored;
+    QString reason;
     std::lock_guard sync(app::SyncLock());
     const auto start = std::chrono::steady_clock::now();
-    const messaging::FetchOutcome outcome = messaging::FetchMessages(client, settings, window(), {}, &stored);
+    const messaging::FetchOutcome outcome = messaging::FetchMessages(client, settings, window(), {}, &stored, &reason);
     const double seconds = secondsSince(start);
-    return outcome == messaging::FetchOutcome::Stored && stored.ok && stored.messagesAdded == expected ? seconds : -1;
+    if (outcome == messaging::FetchOutcome::Stored && stored.ok && stored.messagesAdded == expected)
+        return seconds;
+    std::printf("bench_sync: the fetch stored %d of %d messages %s\n", stored.messagesAdded, expected,
+                qPrintable(reason));
+    return -1;
 }
 
 size_t countBytes(char*, size_t size, size_t count, void* total)
@@ -105,11 +110,14 @@ double curlDownload(const DemoService& service, qint64& bytes)
     return result == CURLE_OK && status == 200 ? seconds : -1;
 }
 
+const std::string kSyncPathRow = "sync of 10,000: request to last row stored / curl download";
+
 void syncPath(DemoService& service)
 {
     const int count = 10000;
     if (!service.setAnswer(kMethod, bench::reply(bench::messages(count, 10, kPrincipal, QDateTime::currentDateTime())))) {
         std::printf("bench_sync: the service took no answer: %s\n", qPrintable(service.error()));
+        bench::failed(kSyncPathRow, 2);
         return;
     }
     std::vector<double> ours, anchor, ratios;
@@ -119,6 +127,7 @@ void syncPath(DemoService& service)
         const double b = curlDownload(service, bytes);
         if (a <= 0 || b <= 0) {
             std::printf("bench_sync: a fetch or a download failed\n");
+            bench::failed(kSyncPathRow, 2);
             return;
         }
         if (i == 0)
@@ -130,7 +139,7 @@ void syncPath(DemoService& service)
     std::printf("fetch of %d messages, median of %d pairs: request to last row stored %.1f ms, curl download of "
                 "the same %lld bytes %.1f ms\n",
                 count, kPairs, bench::median(ours) * 1000, qlonglong(bytes), bench::median(anchor) * 1000);
-    bench::report({"sync of 10,000: request to last row stored / curl download", bench::median(ratios), 2});
+    bench::report({kSyncPathRow, bench::median(ratios), 2});
 }
 
 // The companion in a program directory of its own, signed in to the service afresh before each
@@ -162,16 +171,23 @@ struct Companion {
             return 0;
         QProcess sync;
         sync.setStandardOutputFile(QProcess::nullDevice());
-        sync.setStandardErrorFile(QProcess::nullDevice());
+        sync.setStandardErrorFile(dir.filePath(QStringLiteral("sync.err")));
         sync.start(program, {QStringLiteral("sync"), QStringLiteral("--dir"), dir.path()});
         if (!sync.waitForStarted())
             return 0;
         const qint64 peak = bench::sampledPeakKiB(sync, 10 * 60 * 1000);
         sync.waitForFinished();
         exitCode = sync.exitStatus() == QProcess::NormalExit ? sync.exitCode() : -1;
+        if (exitCode != 0) {
+            QFile err(dir.filePath(QStringLiteral("sync.err")));
+            if (err.open(QIODevice::ReadOnly))
+                std::printf("bench_sync: the companion said: %s\n", err.readAll().trimmed().constData());
+        }
         return peak;
     }
 };
+
+const std::string kCompanionRow = "companion sync of 100,000: peak RSS / idle";
 
 void companionMemory(DemoService& service)
 {
@@ -183,15 +199,17 @@ void companionMemory(DemoService& service)
     const qint64 idle = companion.syncPeakKiB(exit);
     if (idle <= 0 || exit != 0) {
         std::printf("bench_sync: the companion could not sync (exit %d)\n", exit);
+        bench::failed(kCompanionRow, 3);
         return;
     }
     service.setAnswer(kMethod, whole);
     const qint64 synced = companion.syncPeakKiB(exit);
     std::printf("companion sync peak RSS: idle (empty reply) %.1f MiB, 100,000 messages %.1f MiB (exit %d)\n",
                 double(idle) / 1024, double(synced) / 1024, exit);
-    bench::report({"companion sync of 100,000: peak RSS / idle", double(synced) / double(idle), 3});
-    if (exit != 0)
-        std::printf("bench_sync: the companion's sync of 100,000 messages failed (exit %d)\n", exit);
+    if (exit == 0)
+        bench::report({kCompanionRow, double(synced) / double(idle), 3});
+    else
+        bench::failed(kCompanionRow, 3);
 
     // one row with a broken element in the middle: nothing is stored
     QString broken = whole;

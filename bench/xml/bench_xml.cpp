@@ -10,7 +10,6 @@
 #include <libxml/tree.h>
 #include <pugixml.hpp>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -156,6 +155,15 @@ void Pugixml_ParseOnly(benchmark::State &state)
     setCounters(state);
 }
 
+void reportRows(const bench::RatioReporter& reporter)
+{
+    bench::ratio(reporter, "XML parse and walk / pugixml", "CXmlDocument_ParseWalk/", "Pugixml_ParseWalk/", 1.0);
+    bench::ratio(reporter, "XML parse and walk / libxml2", "CXmlDocument_ParseWalk/", "Libxml2_ParseWalk/", 0.5);
+    bench::ratio(reporter, "XML parse and walk / pugixml read into QString", "CXmlDocument_ParseWalk/",
+                 "Pugixml_ParseWalk_QString/", 0);
+    bench::ratio(reporter, "XML parse only / pugixml parse only", "CXmlDocument_ParseOnly/", "Pugixml_ParseOnly/", 0);
+}
+
 } // namespace
 
 // Repeated, and compared by their medians: a shared build machine is noisy.
@@ -166,17 +174,7 @@ BENCHMARK(Pugixml_ParseWalk)->Unit(benchmark::kMillisecond)->Repetitions(5)->Rep
 BENCHMARK(Pugixml_ParseWalk_QString)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(Libxml2_ParseWalk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    bench::ratio(reporter, "XML parse and walk / pugixml", "CXmlDocument_ParseWalk/", "Pugixml_ParseWalk/", 1.0);
-    bench::ratio(reporter, "XML parse and walk / libxml2", "CXmlDocument_ParseWalk/", "Libxml2_ParseWalk/", 0.5);
-    bench::ratio(reporter, "XML parse and walk / pugixml read into QString", "CXmlDocument_ParseWalk/",
-                 "Pugixml_ParseWalk_QString/", 0);
-    bench::ratio(reporter, "XML parse only / pugixml parse only", "CXmlDocument_ParseOnly/", "Pugixml_ParseOnly/", 0);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAndReport(argc, argv, reportRows);
 }
