@@ -96,7 +96,7 @@ double curlDownload(const DemoService& service, qint64& bytes)
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");  // what the client asks for
     bytes = 0;
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, countBytes);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bytes);
