@@ -91,7 +91,7 @@ InstalledClient::InstalledClient() : dir_(QDir::tempPath() + QStringLiteral("/be
     if (!dir_.isValid() || !QFile::copy(bin + QStringLiteral("Pondmere"), program()))
         return;
     QFile::copy(bin + QStringLiteral("libQuelm_Skin.so"), path() + QStringLiteral("libQuelm_Skin.so"));
-    for (const QString folder : {QStringLiteral("skin"), QStringLiteral("font")}) {
+    for (const QString& folder : {QStringLiteral("skin"), QStringLiteral("font")}) {
         QDir().mkpath(path() + folder);
         for (QDirIterator it(bin + folder, QDir::Files); it.hasNext();) {
             it.next();
@@ -106,19 +106,54 @@ QProcessEnvironment InstalledClient::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PONDMERE_MESSAGE_LOG"), path() + QStringLiteral("messages.log"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    QDir().mkpath(path() + QStringLiteral("runtime"));
+    QFile::setPermissions(path() + QStringLiteral("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path() + QStringLiteral("runtime"));
     return env;
 }
 
+bool privateProcessesAvailable()
+{
+    static const bool available = [] {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), {QStringLiteral("--pid"), QStringLiteral("--fork"),
+                                                QStringLiteral("--mount-proc"), QStringLiteral("true")});
+        return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }();
+    return available;
+}
+
+namespace {
+
+qint64 peakKiB(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The largest peak of a process and its descendants (a program run through a wrapper).
+qint64 treePeakKiB(qint64 pid)
+{
+    qint64 peak = peakKiB(pid);
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray& child : children.readAll().split(' '))
+            if (!child.trimmed().isEmpty())
+                peak = std::max(peak, treePeakKiB(child.trimmed().toLongLong()));
+    return peak;
+}
+
+}  // namespace
+
 qint64 sampledPeakKiB(QProcess& process, int timeoutMs)
 {
-    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
     qint64 peak = 0;
     for (int waited = 0; waited < timeoutMs && process.state() == QProcess::Running; waited += 10) {
-        QFile file(status);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : file.readAll().split('\n'))
-                if (line.startsWith("VmHWM:"))
-                    peak = std::max(peak, line.mid(6).trimmed().split(' ').value(0).toLongLong());
+        peak = std::max(peak, treePeakKiB(process.processId()));
         process.waitForFinished(10);
     }
     return peak;

@@ -44,7 +44,8 @@ public:
     // Not named Pondmere: a client refuses to start while another copy runs, and on a shared
     // machine other programs named so may come and go.
     QString program() const { return path() + QStringLiteral("bench-client"); }
-    // Message boxes are recorded, not shown; the web engine runs without its sandbox.
+    // Message boxes are recorded, not shown; the web engine runs without its sandbox; a private
+    // runtime folder.
     QProcessEnvironment environment() const;
 
 private:
@@ -55,8 +56,12 @@ private:
 // Where the build put the programs.
 QString builtProgramsDir();
 
-// Peak resident memory of a process that has ended is not readable: this runs a program and
-// samples its VmHWM until it ends, giving the last sample in KiB.
+// Whether "unshare --pid --fork --mount-proc" runs here (it needs the right to make namespaces):
+// a program started so sees only its own processes.
+bool privateProcessesAvailable();
+
+// Peak resident memory of a process that has ended is not readable: this samples the VmHWM of a
+// started process and its descendants until it ends, giving the largest in KiB.
 qint64 sampledPeakKiB(QProcess& process, int timeoutMs);
 
 }  // namespace bench
