@@ -74,6 +74,23 @@ int CDbConnection::changes() const
     return sqlite3_changes(m_db);
 }
 
+std::optional<ContentStamp> CDbConnection::contentStamp() const
+{
+    requireOpen();
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::nullopt;
+    unsigned char counter[4];
+    sqlite3_int64 size = 0;
+    // the header's file change counter: four big-endian bytes at offset 24
+    if (file->pMethods->xRead(file, counter, 4, 24) != SQLITE_OK ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return std::nullopt;
+    return ContentStamp{quint32(counter[0]) << 24 | quint32(counter[1]) << 16 | quint32(counter[2]) << 8 | counter[3],
+                        qint64(size)};
+}
+
 int CDbConnection::runStatement(const QString& sql, const QVariantList& params)
 {
     for (;;) {

@@ -1,9 +1,12 @@
 #pragma once
+#include "db/content_stamp.h"
 #include "db/db_exception.h"
 #include "db/db_query.h"
 
 #include <QString>
 #include <QVariantList>
+
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,6 +44,11 @@ public:
     CDbQuery prepareStatement(const QString& sql);
     // Rows written by the latest INSERT, UPDATE or DELETE that ran on this connection.
     int changes() const;
+    // The main file's stamp, read through the connection's own file handle (a second handle,
+    // once closed, would drop this process's locks on the file). Call inside a transaction that
+    // has read, so that no commit lands between the stamp and the reads it stands for; nullopt
+    // when the file cannot be read that way.
+    std::optional<ContentStamp> contentStamp() const;
 
 private:
     void requireOpen() const;

@@ -59,8 +59,10 @@ bool CSocketWebservice::TestWebFun(QString& result, const QString* parameters, i
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+    // gzip and deflate only: a server compressing a large reply with brotli at its default
+    // (highest) quality takes many seconds per megabyte, longer than the reply takes to send
     if (compressedReplies_)
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     http_detail::ReplySink sink;
     sink.limit = maxReplySize_;
     sink.attach(easy);

@@ -8,12 +8,12 @@
 #include "db/schema.h"
 #include "net/xml/xml_document.h"
 #include "bench_report.h"
+#include "message_rows.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,60 +24,9 @@ constexpr int kGarden = 7;
 constexpr int kPrincipal = 1;
 const QDateTime kNow(QDate(2024, 6, 1), QTime(12, 0, 0));
 
-struct Message {
-    qlonglong id;
-    QString inTime;
-    QString text;
-    QString att;
-    qlonglong sender;
-    QString senderName;
-    QStringList receiverIds;
-    QStringList receiverNames;
-};
-
-// Message i, minutesApart before the previous one; the principal is the first of three receivers.
-Message message(int i, int minutesApart)
+std::vector<bench::Message> messages(int count, int minutesApart)
 {
-    static const QStringList texts{QStringLiteral("各位家长：明天上午九点召开家长会，请准时参加，带好孩子的作业本。"),
-                                   QStringLiteral("本周五下午放学时间提前到三点半，请家长按时接孩子。"),
-                                   QStringLiteral("今天孩子们在户外活动中表现很好，'小红花'已经发给大家了！")};
-    Message m;
-    m.id = 100000 + i;
-    m.inTime = kNow.addSecs(-qint64(i + 1) * minutesApart * 60).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
-    m.text = texts[i % texts.size()];
-    m.att = i % 4 ? QString() : QStringLiteral("作业.doc|%1.doc:").arg(i);
-    m.sender = 200 + i % 17;
-    m.senderName = QStringLiteral("家长%1").arg(i % 17);
-    m.receiverIds = {QString::number(kPrincipal), QString::number(30000 + i % 40), QString::number(31000 + i % 9)};
-    m.receiverNames = {QStringLiteral("园长"), QStringLiteral("老师%1").arg(i % 40), QStringLiteral("老师%1").arg(i % 9)};
-    return m;
-}
-
-std::vector<Message> messages(int count, int minutesApart)
-{
-    std::vector<Message> out;
-    out.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        out.push_back(message(i, minutesApart));
-    return out;
-}
-
-QString reply(const std::vector<Message>& rows)
-{
-    const auto field = [](const char* name, const QString& text) {
-        return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), text.toHtmlEscaped());
-    };
-    QString xml = QStringLiteral("<REGION>");
-    for (const Message& m : rows) {
-        QString inTime = m.inTime;
-        xml += QStringLiteral("<row>") + field("MsgId", QString::number(m.id)) +
-               field("InTime", inTime.replace(QLatin1Char('T'), QLatin1Char(' '))) + field("MsgInfo", m.text) +
-               field("IsSms", QStringLiteral("0")) + field("Att", m.att) + field("sType", QStringLiteral("3")) +
-               field("HttpHost", QStringLiteral("files.example")) + field("SendId", QString::number(m.sender)) +
-               field("SendName", m.senderName) + field("RvId", m.receiverIds.join(QLatin1Char(','))) +
-               field("RvName", m.receiverNames.join(QLatin1Char(';'))) + QStringLiteral("</row>");
-    }
-    return xml + QStringLiteral("</REGION>");
+    return bench::messages(count, minutesApart, kPrincipal, kNow);
 }
 
 // A fresh program directory with an upgraded config, as the client has it.
@@ -97,7 +46,7 @@ const CXmlDocument& parsedReply(int count)
     static std::map<int, std::unique_ptr<CXmlDocument>> documents;
     auto& doc = documents[count];
     if (!doc)
-        doc = std::make_unique<CXmlDocument>(reply(messages(count, 10)));
+        doc = std::make_unique<CXmlDocument>(bench::reply(messages(count, 10)));
     return *doc;
 }
 
@@ -125,7 +74,7 @@ void BM_StoreReply(benchmark::State& state)
 void BM_RawInsert(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const std::vector<Message> rows = messages(count, 10);
+    const std::vector<bench::Message> rows = messages(count, 10);
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = std::make_unique<FreshDir>();
@@ -139,7 +88,7 @@ void BM_RawInsert(benchmark::State& state)
                     "insert into MsgInfo (MsgId,GardenId,msginfo,intime,issms,att,stype,HttpHost) values (?,?,?,?,?,?,?,?)"));
                 CDbQuery insertRelation = connection.prepareStatement(
                     QStringLiteral("insert into MsgRelation (MsgId,sendid,SendName,RvId,RvName) VALUES (?,?,?,?,?)"));
-                for (const Message& m : rows) {
+                for (const bench::Message& m : rows) {
                     insertMessage.execute({m.id, kGarden, m.text, m.inTime, 0, m.att, 3, QStringLiteral("files.example")});
                     for (int r = 0; r < 3; ++r)
                         insertRelation.execute({m.id, m.sender, m.senderName, m.receiverIds[r].toLongLong(), m.receiverNames[r]});
@@ -162,7 +111,7 @@ const FreshDir& filledDir(int count, int minutesApart)
     auto& dir = dirs[{count, minutesApart}];
     if (!dir) {
         dir = std::make_unique<FreshDir>();
-        CXmlDocument doc(reply(messages(count, minutesApart)));
+        CXmlDocument doc(bench::reply(messages(count, minutesApart)));
         std::lock_guard lock(app::MessageStoreLock());
         if (!messaging::StoreMessageReply(dir->path, kGarden, doc).ok)
             std::abort();
@@ -170,7 +119,8 @@ const FreshDir& filledDir(int count, int minutesApart)
     return *dir;
 }
 
-void reload(benchmark::State& state, int minutesApart)
+// Turns through the first 40 pages (every page of 1,000 messages), as a principal paging on.
+void pageTurns(benchmark::State& state, int minutesApart)
 {
     const FreshDir& dir = filledDir(int(state.range(0)), minutesApart);
     messaging::ListFilter filter;
@@ -178,48 +128,49 @@ void reload(benchmark::State& state, int minutesApart)
     filter.userId = kPrincipal;
     filter.endDate = kNow.date();
     filter.beginDate = messaging::DefaultBeginDate(messaging::MailBox::Inbox, filter.endDate);
+    int page = 0;
     for (auto _ : state) {
-        const messaging::ListPage page = messaging::LoadListPage(dir.path, filter, 1, true);
-        if (!page.ok || page.rows.size() != 25)
-            state.SkipWithError("reload failed");
-        benchmark::DoNotOptimize(page);
+        page = page % 40 + 1;
+        const messaging::ListPage loaded = messaging::LoadListPage(dir.path, filter, page, true);
+        if (!loaded.ok || loaded.rows.size() != 25 || loaded.page != page)
+            state.SkipWithError("page turn failed");
+        benchmark::DoNotOptimize(loaded);
     }
 }
 
 // A steady two-hourly traffic: the default 150-day window holds the same messages however long
 // the history behind it is.
-void BM_InboxReload(benchmark::State& state)
+void BM_InboxPageTurn(benchmark::State& state)
 {
-    reload(state, 120);
+    pageTurns(state, 120);
 }
 
-// Every stored message inside the window: the count has to visit each one (no target).
-void BM_InboxReloadAllInWindow(benchmark::State& state)
+// Every stored message inside the window.
+void BM_InboxPageTurnAllInWindow(benchmark::State& state)
 {
-    reload(state, 1);
+    pageTurns(state, 1);
 }
 
 // Repeated, and compared by their medians: a shared build machine is noisy.
 BENCHMARK(BM_RawInsert)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_StoreReply)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_InboxReload)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_InboxReloadAllInWindow)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(BM_InboxPageTurn)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_InboxPageTurnAllInWindow)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void reportRows(const bench::RatioReporter& reporter)
+{
+    bench::ratio(reporter, "store 10,000 / raw inserts 10,000", "BM_StoreReply/10000", "BM_RawInsert/10000", 1.5);
+    bench::ratio(reporter, "store 100,000 / raw inserts 100,000", "BM_StoreReply/100000", "BM_RawInsert/100000", 1.5);
+    bench::ratio(reporter, "store 100,000 / store 10,000", "BM_StoreReply/100000", "BM_StoreReply/10000", 11);
+    bench::ratio(reporter, "inbox page turn at 100,000 / at 1,000 (steady traffic)", "BM_InboxPageTurn/100000",
+                 "BM_InboxPageTurn/1000", 3);
+    bench::ratio(reporter, "inbox page turn at 100,000 / at 1,000 (all in the window)",
+                 "BM_InboxPageTurnAllInWindow/100000", "BM_InboxPageTurnAllInWindow/1000", 10);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    bench::ratio(reporter, "store 10,000 / raw inserts 10,000", "BM_StoreReply/10000", "BM_RawInsert/10000", 1.5);
-    bench::ratio(reporter, "store 100,000 / raw inserts 100,000", "BM_StoreReply/100000", "BM_RawInsert/100000", 1.5);
-    bench::ratio(reporter, "store 100,000 / store 10,000", "BM_StoreReply/100000", "BM_StoreReply/10000", 11);
-    bench::ratio(reporter, "inbox reload at 100,000 / at 1,000 (steady traffic)", "BM_InboxReload/100000",
-          "BM_InboxReload/1000", 3);
-    bench::ratio(reporter, "inbox reload at 100,000 / at 1,000 (all in the window)", "BM_InboxReloadAllInWindow/100000",
-          "BM_InboxReloadAllInWindow/1000", 0);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAndReport(argc, argv, reportRows);
 }

@@ -16,7 +16,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 
 bool Row::met() const
 {
-    return target <= 0 || (atMost ? value <= target : value >= target);
+    return !failed && (target <= 0 || (atMost ? value <= target : value >= target));
 }
 
 namespace {
@@ -38,7 +38,9 @@ std::string jsonString(const std::string& text)
 
 void report(const Row& row)
 {
-    if (row.target > 0)
+    if (row.failed)
+        std::printf("%-66s   FAILED  (target %s %.1f)\n", row.name.c_str(), row.atMost ? "<=" : ">=", row.target);
+    else if (row.target > 0)
         std::printf("%-66s %8.2f  (target %s %.1f: %s)\n", row.name.c_str(), row.value, row.atMost ? "<=" : ">=",
                     row.target, row.met() ? "met" : "MISSED");
     else
@@ -48,11 +50,19 @@ void report(const Row& row)
     if (!path || !*path)
         return;
     if (FILE* f = std::fopen(path, "a")) {
-        std::fprintf(f, "{\"name\": %s, \"value\": %.4f, \"target\": %s, \"met\": %s}\n", jsonString(row.name).c_str(),
-                     row.value, row.target > 0 ? (std::to_string(row.target)).c_str() : "null",
+        const std::string value = row.failed ? "null" : std::to_string(row.value);
+        std::fprintf(f, "{\"name\": %s, \"value\": %s, \"target\": %s, \"met\": %s}\n", jsonString(row.name).c_str(),
+                     value.c_str(), row.target > 0 ? (std::to_string(row.target)).c_str() : "null",
                      row.met() ? "true" : "false");
         std::fclose(f);
     }
+}
+
+void failed(const std::string& name, double target, bool atMost)
+{
+    Row row{name, 0, target, atMost};
+    row.failed = true;
+    report(row);
 }
 
 void ratio(const RatioReporter& r, const std::string& name, const std::string& a, const std::string& b,
@@ -60,9 +70,22 @@ void ratio(const RatioReporter& r, const std::string& name, const std::string& a
 {
     const auto x = r.seconds.find(a);
     const auto y = r.seconds.find(b);
-    if (x == r.seconds.end() || y == r.seconds.end() || y->second <= 0)
+    if (x == r.seconds.end() || y == r.seconds.end() || y->second <= 0) {
+        failed(name, atMost);
         return;
+    }
     report({name, x->second / y->second, atMost, true});
+}
+
+int runAndReport(int argc, char** argv, void (*rows)(const RatioReporter&))
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    rows(reporter);
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace bench

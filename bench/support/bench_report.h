@@ -23,6 +23,7 @@ struct Row {
     double value = 0;
     double target = 0;
     bool atMost = true;
+    bool failed = false;  // the measurement could not be taken: never met, no value
     bool met() const;
 };
 
@@ -30,8 +31,15 @@ struct Row {
 // PONDMERE_BENCH_RESULTS (./dev bench sets it and gathers the rows into bench-results.json).
 void report(const Row& row);
 
-// The ratio of two collected benchmarks (a / b), reported as a row; skipped when one is missing.
+// A row whose measurement failed (the reason is printed by the caller).
+void failed(const std::string& name, double target, bool atMost = true);
+
+// The ratio of two collected benchmarks (a / b), reported as a row; failed when one is missing.
 void ratio(const RatioReporter& r, const std::string& name, const std::string& a, const std::string& b,
            double atMost);
+
+// The main() of a Google Benchmark program: runs the registered benchmarks, collecting their
+// medians, then reports the rows that rows() takes from them.
+int runAndReport(int argc, char** argv, void (*rows)(const RatioReporter&));
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 // 65,535 rows x 7 columns of statistics text saved by our writer and by xlwt, in one run.
 
 #include "xls/statistics_export.h"
+#include "bench_report.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,8 +104,9 @@ int main(int argc, char** argv)
         std::printf("python3-xlwt is not installed: the anchor is left out\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (anchor && bestOurs < std::numeric_limits<double>::max() && bestXlwt < std::numeric_limits<double>::max())
-        std::printf("65535 x 7 cells: ours %.1f ms, xlwt %.1f ms: %.1fx faster (target 10x)\n", bestOurs * 1000,
-                    bestXlwt * 1000, bestXlwt / bestOurs);
+    if (anchor && bestOurs < std::numeric_limits<double>::max() && bestXlwt < std::numeric_limits<double>::max()) {
+        std::printf("65535 x 7 cells: ours %.1f ms, xlwt %.1f ms\n", bestOurs * 1000, bestXlwt * 1000);
+        bench::report({"xls export: times faster than xlwt (65,535 x 7 cells)", bestXlwt / bestOurs, 10, false});
+    }
     return 0;
 }

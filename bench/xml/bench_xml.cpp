@@ -2,6 +2,7 @@
 // Each walk reads every field of every row by name, as the message store does.
 
 #include "bench/xml/message_reply.h"
+#include "bench_report.h"
 #include "net/xml/xml_document.h"
 
 #include <benchmark/benchmark.h>
@@ -154,13 +155,26 @@ void Pugixml_ParseOnly(benchmark::State &state)
     setCounters(state);
 }
 
+void reportRows(const bench::RatioReporter& reporter)
+{
+    bench::ratio(reporter, "XML parse and walk / pugixml", "CXmlDocument_ParseWalk/", "Pugixml_ParseWalk/", 1.0);
+    bench::ratio(reporter, "XML parse and walk / libxml2", "CXmlDocument_ParseWalk/", "Libxml2_ParseWalk/", 0.5);
+    bench::ratio(reporter, "XML parse and walk / pugixml read into QString", "CXmlDocument_ParseWalk/",
+                 "Pugixml_ParseWalk_QString/", 0);
+    bench::ratio(reporter, "XML parse only / pugixml parse only", "CXmlDocument_ParseOnly/", "Pugixml_ParseOnly/", 0);
+}
+
 } // namespace
 
-BENCHMARK(CXmlDocument_ParseOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(Pugixml_ParseOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(CXmlDocument_ParseWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(Pugixml_ParseWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(Pugixml_ParseWalk_QString)->Unit(benchmark::kMillisecond);
-BENCHMARK(Libxml2_ParseWalk)->Unit(benchmark::kMillisecond);
+// Repeated, and compared by their medians: a shared build machine is noisy.
+BENCHMARK(CXmlDocument_ParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(Pugixml_ParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(CXmlDocument_ParseWalk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(Pugixml_ParseWalk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(Pugixml_ParseWalk_QString)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(Libxml2_ParseWalk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runAndReport(argc, argv, reportRows);
+}

@@ -1,6 +1,7 @@
 #include "core/messaging/message_list.h"
 
 #include "app/locks.h"
+#include "core/messaging/list_count_cache.h"
 #include "core/messaging/message_time.h"
 #include "core/messaging/paging.h"
 #include "db/db_connection.h"
@@ -134,6 +135,39 @@ void fillOutbox(CDbConnection& connection, const ListFilter& filter, int offset,
     }
 }
 
+ListCounts countNow(CDbConnection& connection, const QString& sql, const QVariantList& values, bool withUnannounced)
+{
+    ListCounts counts;
+    {
+        CDbQuery count = connection.runQuery(sql, values);
+        counts.count = count.atEnd() ? 0 : longColumn(count, QStringLiteral("num"));
+    }
+    if (withUnannounced) {
+        CDbQuery unannounced = connection.runQuery(kUnannouncedSql, values);
+        counts.unannounced = unannounced.atEnd() ? QStringLiteral("0") : unannounced.textColumn(QStringLiteral("num"));
+    }
+    return counts;
+}
+
+// The counts as the statements give them, taken from the cache while the file is unchanged.
+// The caller holds a read transaction on connection.
+ListCounts loadCounts(CDbConnection& connection, const QString& file, const ListFilter& filter, bool withUnannounced)
+{
+    const QString sql = countSql(filter.box);
+    const QVariantList values = filterValues(filter);
+    // the first read takes the transaction's read lock, which the stamp needs
+    connection.runQuery(QStringLiteral("select count(1) from sqlite_master"));
+    const std::optional<ContentStamp> stamp = connection.contentStamp();
+    if (!stamp)
+        return countNow(connection, sql, values, withUnannounced);
+    const QString key = ListCountKey(file, withUnannounced ? sql + kUnannouncedSql : sql, values);
+    if (const std::optional<ListCounts> kept = ListCountCache::instance().find(key, *stamp))
+        return *kept;
+    const ListCounts counts = countNow(connection, sql, values, withUnannounced);
+    ListCountCache::instance().keep(key, *stamp, counts);
+    return counts;
+}
+
 }  // namespace
 
 QString SortExpression(MailBox box, int column)
@@ -184,22 +218,20 @@ ListPage LoadListPage(const QString& programDirectory, const ListFilter& request
     try {
         CDbConnection connection;
         connection.open(ConfigPath(programDirectory));
-        const QVariantList values = filterValues(filter);
-        {
-            CDbQuery count = connection.runQuery(countSql(filter.box), values);
-            result.count = count.atEnd() ? 0 : longColumn(count, QStringLiteral("num"));
-        }
+        // one read transaction: the counts, kept or counted, and the page see the same content
+        CDbTransaction reading(connection);
+        const ListCounts counts = loadCounts(connection, ConfigPath(programDirectory), filter,
+                                             countUnannounced && filter.box == MailBox::Inbox);
+        result.count = counts.count;
+        result.unannounced = counts.unannounced;
         result.pageCount = PageCount(result.count, kListPageSize);
-        if (countUnannounced && filter.box == MailBox::Inbox) {
-            CDbQuery unannounced = connection.runQuery(kUnannouncedSql, values);
-            result.unannounced = unannounced.atEnd() ? QStringLiteral("0") : unannounced.textColumn(QStringLiteral("num"));
-        }
         result.page = ClampPage(page, result.pageCount);
         const int offset = PageOffset(result.page, kListPageSize);
         if (filter.box == MailBox::Inbox)
             fillInbox(connection, filter, offset, result.rows);
         else
             fillOutbox(connection, filter, offset, result.rows);
+        reading.commit();
         result.ok = true;
     } catch (const CDbException&) {
         result.ok = false;

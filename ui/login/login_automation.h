@@ -12,6 +12,9 @@
 //                                runs, with what every open window shows (JSON: titles, controls,
 //                                texts, list rows, screen rectangles in device pixels); it only
 //                                reports and never acts, so desktop tests can send real input
+//   PONDMERE_TEST_FIRST_PAINT    file that receives, at the window's first paint, the monotonic
+//                                clock in nanoseconds and the peak memory so far; the window then
+//                                closes (the start-up benchmark)
 class CLoginDlg;
 
 void attachLoginAutomation(CLoginDlg& dialog);
