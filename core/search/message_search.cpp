@@ -19,9 +19,10 @@ namespace {
 
 using messaging::MailBox;
 
+// "+" keeps SQLite on the MsgId index: the sendid index would read every message the principal sent.
 const QString kReceived =
-    QStringLiteral("exists (select 1 from MsgRelation r where r.MsgId=m.MsgId and r.Rvid=?)");
-const QString kSent = QStringLiteral("exists (select 1 from MsgRelation r where r.MsgId=m.MsgId and r.sendid=?)");
+    QStringLiteral("exists (select 1 from MsgRelation r where r.MsgId=m.MsgId and +r.Rvid=?)");
+const QString kSent = QStringLiteral("exists (select 1 from MsgRelation r where r.MsgId=m.MsgId and +r.sendid=?)");
 
 // The FROM and WHERE both statements share, and their values.
 struct Filter {
@@ -32,7 +33,8 @@ struct Filter {
 Filter filterOf(const SearchRequest& request, const QStringList& words, Method method)
 {
     Filter f;
-    f.sql = QStringLiteral(" from idx.entries e join MsgInfo m on m.rowid=e.docid where e.gardenid=? and "
+    // the entries lead (the trigram index picks them), each message is looked up by its row
+    f.sql = QStringLiteral(" from idx.entries e cross join MsgInfo m on m.rowid=e.docid where e.gardenid=? and "
                            "m.MsgId=e.msgid and m.GardenId=e.gardenid and m.del<>1");
     f.values << request.gardenId;
     switch (request.scope) {
@@ -105,7 +107,7 @@ void readPage(CDbConnection& db, const SearchRequest& request, const Filter& fil
     values << filter.values << messaging::PageOffset(result.page, messaging::kListPageSize)
            << messaging::kListPageSize;
     CDbQuery relations = db.prepareStatement(
-        QStringLiteral("select sendid, SendName, Rvid, RvName from MsgRelation where MsgId=? order by rowid"));
+        QStringLiteral("select sendid, SendName, Rvid, RvName from MsgRelation where MsgId=?"));
     CDbQuery found = db.runQuery(QStringLiteral("select m.MsgId, m.msginfo, m.intime, m.att, m.HttpHost, m.new, ") +
                                      kReceived + QStringLiteral(" as received") + filter.sql +
                                      QStringLiteral(" order by m.intime desc, m.MsgId desc limit ?,?"),

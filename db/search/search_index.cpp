@@ -33,8 +33,6 @@ void removeIndexFiles(const QString& path)
 void openIndex(CDbConnection& index, const QString& path)
 {
     index.open(path);
-    // FTS5 and LIKE read UTF-8; a new file is made in it (no effect on an existing one)
-    index.runStatement(QStringLiteral("PRAGMA encoding = \"UTF-8\""));
     // A cache: a file a power cut damages is found at the next search and built again.
     index.runStatement(QStringLiteral("PRAGMA synchronous = OFF"));
     index.runStatement(QStringLiteral("PRAGMA cache_size = -16384"));
@@ -108,7 +106,7 @@ public:
         : index_(index),
           config_(config),
           relations_(config.prepareStatement(
-              QStringLiteral("select SendName, RvName from MsgRelation where MsgId=? order by rowid"))),
+              QStringLiteral("select SendName, RvName from MsgRelation where MsgId=?"))),
           insert_(index.prepareStatement(QStringLiteral(
               "insert into entries(docid,msgid,gardenid,body,senders,receivers,attachments) values (?,?,?,?,?,?,?)"))),
           entriesOf_(index.prepareStatement(
