@@ -5,10 +5,15 @@
 #include "db/search/search_index.h"
 #include "search_data.h"
 #include "search_oracle.h"
+#include "app/shared_state.h"
+#include "ui/controls/skin_button.h"
+#include "ui/messaging/home_com_dlg.h"
 #include "ui/messaging/match_highlight_delegate.h"
+#include "ui/messaging/rec_box_dlg.h"
 #include "ui/messaging/msg_content_dlg.h"
 #include "ui/messaging/msg_search_dlg.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +113,33 @@ private slots:
         QVERIFY(waitFor(&dlg, SIGNAL(searched())));
         const search::SearchRequest request{QStringLiteral("小红花 家长"), search::Scope::All, kGarden, kPrincipal};
         QCOMPARE(shownIds(dlg), ScanConfig(dir_.path(), request).mid(0, 25));
+    }
+
+    // The messaging page opens one search window, from the list's "搜索" button or with Ctrl+F.
+    void messagingPageOpensTheWindow()
+    {
+        app::SharedState& s = app::state();
+        s = app::SharedState{};
+        s.ProgramDirectory = dir_.path();
+        s.ServiceUrl = QStringLiteral("http://127.0.0.1:1/MasterService.asmx");  // its fetches fail at once
+        s.CurrentGarden.GardenId = kGarden;
+        s.CurrentUser.userid = kPrincipal;
+        CHomeComDlg home(nullptr);
+        home.resize(788, 420);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QVERIFY(!home.searchWindow());
+        home.inbox()->button(QStringLiteral("搜索"))->click();
+        CMsgSearchDlg* window = home.searchWindow();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(waitFor(window, SIGNAL(indexReady())));
+        window->hide();
+        QApplication::setActiveWindow(&home);  // offscreen windows are not activated by hiding another
+        home.inbox()->searchBox()->setFocus();
+        QTest::keyClick(home.inbox()->searchBox(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(home.searchWindow(), window);
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(!home.inbox()->fetcher()->busy());
     }
 };
 

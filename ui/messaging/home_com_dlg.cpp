@@ -36,7 +36,7 @@ CHomeComDlg::CHomeComDlg(QWidget* parent)
     connect(inboxButton_, &QPushButton::clicked, this, &CHomeComDlg::ShowInbox);
     connect(outboxButton_, &QPushButton::clicked, this, &CHomeComDlg::ShowOutbox);
     connect(historyButton_, &QPushButton::clicked, this, &CHomeComDlg::OpenHistory);
-    auto* find = new QShortcut(QKeySequence::Find, this);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &CHomeComDlg::OpenSearch);
     ShowInbox();
