@@ -19,10 +19,14 @@ namespace {
 
 using messaging::MailBox;
 
-// "+" keeps SQLite on the MsgId index: the sendid index would read every message the principal sent.
-const QString kReceived =
-    QStringLiteral("exists (select 1 from MsgRelation r where r.MsgId=m.MsgId and +r.Rvid=?)");
-const QString kSent = QStringLiteral("exists (select 1 from MsgRelation r where r.MsgId=m.MsgId and +r.sendid=?)");
+// The entry's id lists say whose inbox or outbox holds the message, without a look into MsgRelation.
+const QString kReceived = QStringLiteral("instr(e.rvids, ?)>0");
+const QString kSent = QStringLiteral("instr(e.sendids, ?)>0");
+
+QString idMark(int id)
+{
+    return QStringLiteral(",%1,").arg(id);
+}
 
 // The FROM and WHERE both statements share, and their values.
 struct Filter {
@@ -40,15 +44,15 @@ Filter filterOf(const SearchRequest& request, const QStringList& words, Method m
     switch (request.scope) {
     case Scope::Inbox:
         f.sql += QStringLiteral(" and ") + kReceived;
-        f.values << request.userId;
+        f.values << idMark(request.userId);
         break;
     case Scope::Outbox:
         f.sql += QStringLiteral(" and ") + kSent;
-        f.values << request.userId;
+        f.values << idMark(request.userId);
         break;
     case Scope::All:
         f.sql += QStringLiteral(" and (") + kReceived + QStringLiteral(" or ") + kSent + QLatin1Char(')');
-        f.values << request.userId << request.userId;
+        f.values << idMark(request.userId) << idMark(request.userId);
         break;
     }
     const QString match = method == Method::Indexed ? MatchExpression(words) : QString();
@@ -93,34 +97,41 @@ void fillNames(CDbQuery& relations, SearchHit& hit, int userId)
     }
 }
 
+// One pass finds and orders every match; the count and the page come from that list, and only
+// the page's messages are read whole.
 void readPage(CDbConnection& db, const SearchRequest& request, const Filter& filter, SearchPage& result)
 {
-    {
-        CDbQuery count = db.runQuery(QStringLiteral("select count(*) as n") + filter.sql, filter.values);
-        result.count = count.atEnd() ? 0 : count.textColumn(QStringLiteral("n")).toLongLong();
-    }
+    QVariantList values{idMark(request.userId)};
+    values << filter.values;
+    QList<std::pair<qlonglong, bool>> matches;  // message, received
+    for (CDbQuery q = db.runQuery(QStringLiteral("select m.MsgId, ") + kReceived + QStringLiteral(" as received") +
+                                      filter.sql + QStringLiteral(" order by m.intime desc, m.MsgId desc"),
+                                  values);
+         !q.atEnd(); q.advance())
+        matches.append({q.textColumn(QStringLiteral("MsgId")).toLongLong(),
+                        q.textColumn(QStringLiteral("received")) == QLatin1String("1")});
+    result.count = matches.size();
     result.pageCount = messaging::PageCount(result.count, messaging::kListPageSize);
     result.page = messaging::ClampPage(result.page, result.pageCount);
     if (result.count == 0)
         return;
-    QVariantList values{request.userId};
-    values << filter.values << messaging::PageOffset(result.page, messaging::kListPageSize)
-           << messaging::kListPageSize;
+    CDbQuery message = db.prepareStatement(
+        QStringLiteral("select MsgId, msginfo, intime, att, HttpHost, new from MsgInfo where MsgId=? and GardenId=?"));
     CDbQuery relations = db.prepareStatement(
         QStringLiteral("select sendid, SendName, Rvid, RvName from MsgRelation where MsgId=?"));
-    CDbQuery found = db.runQuery(QStringLiteral("select m.MsgId, m.msginfo, m.intime, m.att, m.HttpHost, m.new, ") +
-                                     kReceived + QStringLiteral(" as received") + filter.sql +
-                                     QStringLiteral(" order by m.intime desc, m.MsgId desc limit ?,?"),
-                                 values);
-    for (; !found.atEnd(); found.advance()) {
+    for (const auto& [msgId, received] :
+         matches.mid(messaging::PageOffset(result.page, messaging::kListPageSize), messaging::kListPageSize)) {
+        message.execute({msgId, request.gardenId});
+        if (message.atEnd())
+            continue;
         SearchHit hit;
-        hit.row.msgId = found.textColumn(QStringLiteral("MsgId")).toLongLong();
-        hit.row.text = found.textColumn(QStringLiteral("msginfo"));
-        hit.row.intime = found.textColumn(QStringLiteral("intime"));
-        hit.row.att = found.textColumn(QStringLiteral("att"));
-        hit.row.httpHost = found.textColumn(QStringLiteral("HttpHost"));
-        hit.row.unread = found.textColumn(QStringLiteral("new")) == QLatin1String("1");
-        hit.box = found.textColumn(QStringLiteral("received")) == QLatin1String("1") ? MailBox::Inbox : MailBox::Outbox;
+        hit.row.msgId = msgId;
+        hit.row.text = message.textColumn(QStringLiteral("msginfo"));
+        hit.row.intime = message.textColumn(QStringLiteral("intime"));
+        hit.row.att = message.textColumn(QStringLiteral("att"));
+        hit.row.httpHost = message.textColumn(QStringLiteral("HttpHost"));
+        hit.row.unread = message.textColumn(QStringLiteral("new")) == QLatin1String("1");
+        hit.box = received ? MailBox::Inbox : MailBox::Outbox;
         fillNames(relations, hit, request.userId);
         result.rows.append(hit);
     }

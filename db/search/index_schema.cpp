@@ -22,7 +22,8 @@ const char16_t* const kCreate[] = {
     u"create table stamp(version integer, info_rowid integer, info_count integer, info_msgid integer, "
     u"rel_rowid integer, rel_count integer, rel_msgid integer)",
     u"create table entries(docid integer primary key, msgid integer not null, gardenid integer not null, "
-    u"body text not null, senders text not null, receivers text not null, attachments text not null)",
+    u"body text not null, senders text not null, receivers text not null, attachments text not null, "
+    u"sendids text not null, rvids text not null)",
     u"create index entries_msgid on entries(msgid)",
     u"create virtual table entries_fts using fts5(body, senders, receivers, attachments, content='entries', "
     u"content_rowid='docid', tokenize='trigram')",

@@ -1,7 +1,8 @@
 #pragma once
 // The tables of the search index file. One entry per MsgInfo row (docid is that row's rowid) with
-// the searchable fields, each a list of names joined by line breaks; entries_fts is a trigram
-// index over them. The stamp row records how far into config the index has caught up.
+// the searchable fields, each a list of names joined by line breaks, and the sender and receiver
+// ids (",1,200,") that say whose inbox or outbox holds it; entries_fts is a trigram index over
+// the searchable fields. The stamp row records how far into config the index has caught up.
 #include <QString>
 
 class CDbConnection;

@@ -94,9 +94,23 @@ private:
     bool open_ = true;
 };
 
+// ",1,200," for a lookup of ",1," that cannot hit a part of another id.
+QString joinIds(const QStringList& ids)
+{
+    QStringList distinct;
+    for (const QString& id : ids)
+        if (!distinct.contains(id))
+            distinct << id;
+    return QLatin1Char(',') + distinct.join(QLatin1Char(',')) + QLatin1Char(',');
+}
+
+// What an entry takes from the message's receiver rows.
 struct Names {
     QString senders;
     QString receivers;
+    QString sendIds;
+    QString rvIds;
+    bool operator==(const Names&) const = default;
 };
 
 // Takes config's rows into the index, one step at a time.
@@ -106,12 +120,13 @@ public:
         : index_(index),
           config_(config),
           relations_(config.prepareStatement(
-              QStringLiteral("select SendName, RvName from MsgRelation where MsgId=?"))),
-          insert_(index.prepareStatement(QStringLiteral(
-              "insert into entries(docid,msgid,gardenid,body,senders,receivers,attachments) values (?,?,?,?,?,?,?)"))),
+              QStringLiteral("select sendid, SendName, Rvid, RvName from MsgRelation where MsgId=?"))),
+          insert_(index.prepareStatement(QStringLiteral("insert into entries(docid,msgid,gardenid,body,senders,receivers,"
+                                                        "attachments,sendids,rvids) values (?,?,?,?,?,?,?,?,?)"))),
           entriesOf_(index.prepareStatement(
-              QStringLiteral("select docid, senders, receivers from entries where msgid=?"))),
-          rename_(index.prepareStatement(QStringLiteral("update entries set senders=?, receivers=? where docid=?")))
+              QStringLiteral("select docid, senders, receivers, sendids, rvids from entries where msgid=?"))),
+          rename_(index.prepareStatement(
+              QStringLiteral("update entries set senders=?, receivers=?, sendids=?, rvids=? where docid=?")))
     {
     }
 
@@ -130,12 +145,14 @@ public:
 private:
     Names namesOf(qint64 msgId)
     {
-        QStringList senders, receivers;
+        QStringList senders, receivers, sendIds, rvIds;
         for (relations_.execute({msgId}); !relations_.atEnd(); relations_.advance()) {
             senders << relations_.textColumn(QStringLiteral("SendName"));
             receivers << relations_.textColumn(QStringLiteral("RvName"));
+            sendIds << relations_.textColumn(QStringLiteral("sendid"));
+            rvIds << relations_.textColumn(QStringLiteral("Rvid"));
         }
-        return {joinNames(senders), joinNames(receivers)};
+        return {joinNames(senders), joinNames(receivers), joinIds(sendIds), joinIds(rvIds)};
     }
 
     // A message fetched again may bring receivers it did not have.
@@ -162,12 +179,16 @@ private:
     {
         const Names names = namesOf(msgId);
         QList<qint64> stale;
-        for (entriesOf_.execute({msgId}); !entriesOf_.atEnd(); entriesOf_.advance())
-            if (entriesOf_.textColumn(QStringLiteral("senders")) != names.senders ||
-                entriesOf_.textColumn(QStringLiteral("receivers")) != names.receivers)
+        for (entriesOf_.execute({msgId}); !entriesOf_.atEnd(); entriesOf_.advance()) {
+            const Names stored{entriesOf_.textColumn(QStringLiteral("senders")),
+                               entriesOf_.textColumn(QStringLiteral("receivers")),
+                               entriesOf_.textColumn(QStringLiteral("sendids")),
+                               entriesOf_.textColumn(QStringLiteral("rvids"))};
+            if (stored != names)
                 stale << entriesOf_.textColumn(QStringLiteral("docid")).toLongLong();
+        }
         for (qint64 docid : stale)
-            rename_.execute({names.senders, names.receivers, docid});
+            rename_.execute({names.senders, names.receivers, names.sendIds, names.rvIds, docid});
         return stale.size();
     }
 
@@ -183,7 +204,7 @@ private:
             const Names names = namesOf(msgId);
             insert_.execute({docid, msgId, rows.textColumn(QStringLiteral("GardenId")).toLongLong(),
                              rows.textColumn(QStringLiteral("msginfo")), names.senders, names.receivers,
-                             attachmentNames(rows.textColumn(QStringLiteral("att")))});
+                             attachmentNames(rows.textColumn(QStringLiteral("att"))), names.sendIds, names.rvIds});
             s.infoRowid = docid;
             s.infoMsgId = msgId;
             ++added;
