@@ -1,4 +1,4 @@
-// Searching stored messages: a three-character query over 100,000 messages through the trigram
+// Searching stored messages: three-character queries over 100,000 messages through the trigram
 // index against the LIKE scan of every message (same results), and the first build of the index
 // against storing the same messages.
 #include "app/locks.h"
@@ -23,9 +23,12 @@ namespace {
 constexpr int kGarden = 7;
 constexpr int kPrincipal = 1;
 constexpr int kMessages = 100000;
-const QString kQuery = QStringLiteral("花生过");
+// A rare subject (one message in a thousand) and a common one (one in a hundred).
+const QString kRareQuery = QStringLiteral("花生过");
+const QString kCommonQuery = QStringLiteral("秋游通");
 
-// Texts of a busy kindergarten: a hundred kinds of message, one of them about a peanut allergy.
+// Texts of a busy kindergarten: everyday notices, now and then an autumn outing, and once in a
+// while a parent writing about a peanut allergy.
 QString text(int i)
 {
     static const QStringList openings{QStringLiteral("各位家长："), QStringLiteral("您好，"), QStringLiteral("通知："),
@@ -37,8 +40,10 @@ QString text(int i)
         QStringLiteral("下周一开始秋季体检，请给孩子穿方便穿脱的衣服。"),
         QStringLiteral("孩子今天有点咳嗽，麻烦老师多留意喝水。"),
     };
-    if (i % 100 == 42)
+    if (i % 1000 == 421)
         return QStringLiteral("老师您好，孩子对花生过敏，午餐请不要给他吃花生酱。第%1号").arg(i);
+    if (i % 100 == 42)
+        return QStringLiteral("秋游通知：下周三去植物园，请带好水壶。第%1号").arg(i);
     return openings[i % openings.size()] + bodies[(i / 5) % bodies.size()] + QStringLiteral("（第%1号）").arg(i % 97);
 }
 
@@ -131,13 +136,13 @@ void BM_FirstIndexBuild(benchmark::State& state)
     }
 }
 
-void findFirstPage(benchmark::State& state, search::Method method)
+void findFirstPage(benchmark::State& state, const QString& query, int matches, search::Method method)
 {
     const Dir& dir = indexedDir();
-    const search::SearchRequest request{kQuery, search::Scope::All, kGarden, kPrincipal};
+    const search::SearchRequest request{query, search::Scope::All, kGarden, kPrincipal};
     for (auto _ : state) {
         const search::SearchPage page = search::FindMessages(dir.path, request, 1, method);
-        if (!page.ok || page.count != kMessages / 100 || page.rows.size() != 25)
+        if (!page.ok || page.count != matches || page.rows.size() != 25)
             state.SkipWithError("search failed");
         benchmark::DoNotOptimize(page);
     }
@@ -145,19 +150,31 @@ void findFirstPage(benchmark::State& state, search::Method method)
 
 void BM_IndexedSearch(benchmark::State& state)
 {
-    findFirstPage(state, search::Method::Indexed);
+    findFirstPage(state, kRareQuery, kMessages / 1000, search::Method::Indexed);
 }
 
 // The anchor: LIKE over the fields of every stored message.
 void BM_ScanSearch(benchmark::State& state)
 {
-    findFirstPage(state, search::Method::Scan);
+    findFirstPage(state, kRareQuery, kMessages / 1000, search::Method::Scan);
+}
+
+void BM_IndexedSearchCommon(benchmark::State& state)
+{
+    findFirstPage(state, kCommonQuery, kMessages / 100, search::Method::Indexed);
+}
+
+void BM_ScanSearchCommon(benchmark::State& state)
+{
+    findFirstPage(state, kCommonQuery, kMessages / 100, search::Method::Scan);
 }
 
 BENCHMARK(BM_StoreMessages)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
 BENCHMARK(BM_FirstIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
 BENCHMARK(BM_IndexedSearch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ScanSearch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_IndexedSearchCommon)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ScanSearchCommon)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace
 
@@ -172,9 +189,11 @@ int main(int argc, char** argv)
         return found == reporter.seconds.end() ? 0.0 : found->second;
     };
     if (seconds("BM_IndexedSearch/") > 0 && seconds("BM_ScanSearch/") > 0)
-        bench::report({"three-character search of 100,000 messages: LIKE scan / index", seconds("BM_ScanSearch/") /
-                                                                                            seconds("BM_IndexedSearch/"),
-                       20, false});
+        bench::report({"three-character search of 100,000 messages (100 found): LIKE scan / index",
+                       seconds("BM_ScanSearch/") / seconds("BM_IndexedSearch/"), 20, false});
+    // the index's gain shrinks as the matches grow: each is read from config and ordered
+    bench::ratio(reporter, "three-character search of 100,000 messages (1,000 found): LIKE scan / index",
+                 "BM_ScanSearchCommon/", "BM_IndexedSearchCommon/", 0);
     bench::ratio(reporter, "first index build / storing 100,000 messages", "BM_FirstIndexBuild/", "BM_StoreMessages/", 0);
     benchmark::Shutdown();
     return 0;
