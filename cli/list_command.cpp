@@ -1,6 +1,7 @@
 #include "cli/list_command.h"
 
 #include "cli/cli_context.h"
+#include "cli/message_rows.h"
 #include "cli/messaging_session.h"
 #include "core/messaging/message_list.h"
 #include "core/messaging/message_time.h"
@@ -15,20 +16,6 @@ namespace cli {
 namespace {
 
 const QStringList kSortColumns = {"new", "att", "name", "text", "time"};
-
-QJsonObject rowObject(const messaging::MessageRow& row)
-{
-    return {{"msgId", row.msgId},     {"sendId", row.sendId}, {"sendName", row.sendName}, {"rvIds", row.rvIds},
-            {"rvNames", row.rvNames}, {"unread", row.unread}, {"att", row.att},           {"httpHost", row.httpHost},
-            {"time", messaging::ListTimeText(row.intime)},    {"text", row.text}};
-}
-
-// Tabs and line breaks inside a field would break the row apart.
-QString field(QString text)
-{
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(
-        QLatin1Char('\n'), QLatin1Char(' '));
-}
 
 bool readDate(const QCommandLineParser& options, const QString& name, QDate& date)
 {
@@ -102,7 +89,7 @@ int runList(const QStringList& arguments)
     if (options.isSet(QStringLiteral("json"))) {
         QJsonArray rows;
         for (const messaging::MessageRow& row : loaded.rows)
-            rows.append(rowObject(row));
+            rows.append(messageRowObject(row));
         const QJsonObject doc{{"box", positional[0]}, {"page", loaded.page},   {"pageCount", loaded.pageCount},
                               {"count", loaded.count}, {"pageText", loaded.pageText()}, {"rows", rows}};
         out << QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented));
@@ -111,8 +98,8 @@ int runList(const QStringList& arguments)
     err << loaded.pageText() << Qt::endl;
     for (const messaging::MessageRow& row : loaded.rows)
         out << row.msgId << '\t' << (row.unread ? "1" : "0") << '\t' << (row.hasAttachments() ? "1" : "0") << '\t'
-            << field(row.nameColumn(filter.box)) << '\t' << messaging::ListTimeText(row.intime) << '\t'
-            << field(row.text) << '\n';
+            << tabField(row.nameColumn(filter.box)) << '\t' << messaging::ListTimeText(row.intime) << '\t'
+            << tabField(row.text) << '\n';
     return Ok;
 }
 

@@ -2,6 +2,7 @@
 #include "cli/cli_context.h"
 #include "cli/list_command.h"
 #include "cli/login_command.h"
+#include "cli/search_command.h"
 #include "cli/send_command.h"
 #include "cli/stats_command.h"
 #include "cli/sync_command.h"
@@ -23,6 +24,9 @@ const char kUsage[] =
     "  list inbox|outbox [--dir PATH] [--page N] [--search TEXT] [--begin DATE] [--end DATE]\n"
     "        [--sort new|att|name|text|time] [--asc] [--json]\n"
     "        one page of 25 stored messages, tab-separated or JSON\n"
+    "  search TEXT [--box inbox|outbox] [--page N] [--dir PATH] [--json]\n"
+    "        stored messages whose text, sender, receivers or attachment names hold every word of TEXT,\n"
+    "        newest first, 25 a page, tab-separated or JSON (builds the search index on first use)\n"
     "  send --text TEXT [--child ID|NAME]... [--teacher ID|NAME]... [--sms] [--attach FILE]... [--dir PATH]\n"
     "        upload the attachments, then send to the children and the teachers\n"
     "  stats [--dir PATH] [--class NAME|ID] [--from DATE] [--to DATE] [--teachers] [--xls FILE|--csv FILE]\n"
@@ -58,6 +62,8 @@ int main(int argc, char* argv[])
         code = cli::runSync(arguments);
     else if (command == QLatin1String("list"))
         code = cli::runList(arguments);
+    else if (command == QLatin1String("search"))
+        code = cli::runSearch(arguments);
     else if (command == QLatin1String("send"))
         code = cli::runSend(arguments);
     else if (command == QLatin1String("stats"))

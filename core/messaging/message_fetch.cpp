@@ -2,6 +2,7 @@
 
 #include "app/locks.h"
 #include "app/main_ini.h"
+#include "db/search/search_index.h"
 #include "http/socket_webservice.h"
 #include "net/xml/xml_document.h"
 
@@ -33,6 +34,8 @@ FetchOutcome FetchMessages(CSocketWebservice& client, const FetchSettings& setti
     {
         std::lock_guard storeLock(app::MessageStoreLock());
         stored = StoreMessageReply(settings.programDirectory, settings.gardenId, doc);
+        if (stored.ok)
+            search::CatchUpSearchIndex(settings.programDirectory);
     }
     if (result)
         *result = stored;

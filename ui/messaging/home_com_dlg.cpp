@@ -1,16 +1,20 @@
 #include "ui/messaging/home_com_dlg.h"
 
+#include "app/shared_state.h"
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/messaging/messaging_automation.h"
 #include "ui/messaging/messaging_widgets.h"
 #include "ui/messaging/msg_content_dlg.h"
+#include "ui/messaging/msg_search_dlg.h"
 #include "ui/messaging/msg_send_his_dlg.h"
 #include "ui/messaging/rec_box_dlg.h"
 #include "ui/messaging/send_box_dlg.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QShortcut>
 
 namespace {
 constexpr int kButtonWidth = 120;
@@ -32,6 +36,9 @@ CHomeComDlg::CHomeComDlg(QWidget* parent)
     connect(inboxButton_, &QPushButton::clicked, this, &CHomeComDlg::ShowInbox);
     connect(outboxButton_, &QPushButton::clicked, this, &CHomeComDlg::ShowOutbox);
     connect(historyButton_, &QPushButton::clicked, this, &CHomeComDlg::OpenHistory);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &CHomeComDlg::OpenSearch);
     ShowInbox();
     attachMessagingAutomation(*this);
 }
@@ -69,6 +76,7 @@ void CHomeComDlg::showTab(Page*& page, CMsgListPage* other, CSkinButton* own, CS
         page = new Page(this);
         page->setGeometry(pagePlace());
         page->OnInitDialog();
+        connect(page, &CMsgListPage::searchRequested, this, &CHomeComDlg::OpenSearch);
     }
     current_ = page;
     showPage(page, other);
@@ -90,6 +98,26 @@ void CHomeComDlg::OpenHistory()
     history.exec();
 }
 
+void CHomeComDlg::OpenSearch()
+{
+    if (closed_)
+        return;
+    if (!search_) {
+        const app::SharedState& s = app::state();
+        search_ = new CMsgSearchDlg(s.ProgramDirectory, s.CurrentGarden.GardenId, s.CurrentUser.userid, window());
+        // a message opened there is read now: the shown list catches up
+        connect(search_, &CMsgSearchDlg::messageRead, this, [this] {
+            for (CMsgListPage* page : {static_cast<CMsgListPage*>(inbox_), static_cast<CMsgListPage*>(outbox_)})
+                if (page && !page->isHidden())
+                    page->Reload();
+        });
+    }
+    search_->show();
+    search_->raise();
+    search_->activateWindow();
+    search_->textBox()->setFocus();
+}
+
 void CHomeComDlg::hidePage()
 {
     MainPage::hidePage();
@@ -108,6 +136,8 @@ void CHomeComDlg::closePage()
     closed_ = true;
     StatusLineSink()(QStringLiteral("关闭窗口中"), 1000);
     current_ = nullptr;
+    delete search_;
+    search_ = nullptr;
     delete outbox_;
     outbox_ = nullptr;
     delete inbox_;

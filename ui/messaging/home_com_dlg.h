@@ -10,6 +10,7 @@ class CRecBoxDlg;
 class CSendBoxDlg;
 class CSkinButton;
 class CMsgListPage;
+class CMsgSearchDlg;
 
 class CHomeComDlg : public QWidget, public MainPage {
     Q_OBJECT
@@ -30,11 +31,14 @@ public:
     CSendBoxDlg* outbox() const { return outbox_; }
     CSkinButton* inboxButton() const { return inboxButton_; }
     CSkinButton* outboxButton() const { return outboxButton_; }
+    CMsgSearchDlg* searchWindow() const { return search_; }
 
 public slots:
     void ShowInbox();
     void ShowOutbox();
     void OpenHistory();
+    // The "搜索" button of a list page and Ctrl+F: opens the search window, or brings it forward.
+    void OpenSearch();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,5 +60,6 @@ private:
     CRecBoxDlg* inbox_ = nullptr;
     CSendBoxDlg* outbox_ = nullptr;
     CMsgListPage* current_ = nullptr;  // the box on show
+    CMsgSearchDlg* search_ = nullptr;
     bool closed_ = false;
 };

@@ -107,19 +107,22 @@ void CMsgContentDlg::post(unsigned msg, platform::WPARAM wParam, platform::LPARA
 
 void CMsgContentDlg::OnFirstButton()
 {
-    post(WM_HIDE_MESSAGE_VIEW);
+    OnClose();
     post(WM_COMPOSE_FROM_VIEW, platform::WPARAM(msgId_), mode_);
+    emit composeRequested(msgId_, mode_);
 }
 
 void CMsgContentDlg::OnSecondButton()
 {
-    post(WM_HIDE_MESSAGE_VIEW);
+    OnClose();
     post(WM_COMPOSE_FROM_VIEW, platform::WPARAM(msgId_), 1);
+    emit composeRequested(msgId_, 1);
 }
 
 void CMsgContentDlg::OnClose()
 {
     post(WM_HIDE_MESSAGE_VIEW);
+    emit hideRequested();
 }
 
 void CMsgContentDlg::paintEvent(QPaintEvent*)

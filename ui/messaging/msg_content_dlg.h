@@ -38,6 +38,11 @@ public:
     CSkinButton* firstButton() const { return first_; }
     CSkinButton* secondButton() const { return second_; }
 
+signals:
+    // The same requests as the posted messages, for owners without a message port.
+    void hideRequested();
+    void composeRequested(qlonglong msgId, int mode);
+
 public slots:
     void Download();
     void OnFirstButton();

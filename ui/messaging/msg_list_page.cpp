@@ -109,6 +109,7 @@ void CMsgListPage::OnInitDialog()
     filter->addWidget(new QLabel(box_ == MailBox::Inbox ? QStringLiteral("发件人:") : QStringLiteral("收件人:"), this));
     filter->addWidget(search_);
     AddButtons(top, filter);
+    connect(AddButton(filter, QStringLiteral("搜索")), &QPushButton::clicked, this, &CMsgListPage::searchRequested);
     top->addStretch();
     CSkinButton* all = AddButton(top, QStringLiteral("全选/不选"), 72);
     delete_ = AddButton(top, QStringLiteral("删除"));

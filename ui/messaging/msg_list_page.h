@@ -71,6 +71,8 @@ public slots:
 
 signals:
     void reloaded();
+    // The "搜索" button beside the filter: the messaging page opens its search window.
+    void searchRequested();
 
 protected:
     CMsgListPage(messaging::MailBox box, QWidget* parent);
