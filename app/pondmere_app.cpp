@@ -45,11 +45,11 @@ bool CPondmereApp::InitInstance()
     app::resetDefaults(s);
     s.ProgramDirectory = platform::executableDirectory();
     const app::ServerSettings server = app::readServerSettings(s.ProgramDirectory);
-    s.ServiceUrl = app::hostUrl(server.serviceHost, QStringLiteral("/MasterService.asmx"));
-    s.FileHost = app::hostWithPort(server.fileHost);
-    s.WebHost = app::hostWithPort(server.webHost);
-    s.UpdateHost = app::hostWithPort(server.updateHost);
-    s.UpdateKey = server.updateKey;
+    if (!server.problem.isEmpty()) {
+        platform::messageBox(server.problem);
+        return false;
+    }
+    app::applyServerSettings(s, server);
 
     if (CountRunningCopies() >= 2) {
         platform::messageBox(QStringLiteral("请先关闭已打开的Lumaqi-园长端"), platform::kAppCaption, platform::MB_OK);

@@ -33,11 +33,11 @@ bool prepareProgramDirectory(const QString& directory, QString& error)
     app::resetDefaults(s);
     s.ProgramDirectory = QDir(directory).absolutePath() + QLatin1Char('/');
     const app::ServerSettings server = app::readServerSettings(s.ProgramDirectory);
-    s.ServiceUrl = app::hostUrl(server.serviceHost, QStringLiteral("/MasterService.asmx"));
-    s.FileHost = app::hostWithPort(server.fileHost);
-    s.WebHost = app::hostWithPort(server.webHost);
-    s.UpdateHost = app::hostWithPort(server.updateHost);
-    s.UpdateKey = server.updateKey;
+    if (!server.problem.isEmpty()) {
+        error = server.problem;
+        return false;
+    }
+    app::applyServerSettings(s, server);
     if (!QFile::exists(s.configPath()) && !CreateDatabase(s.ProgramDirectory)) {
         QFile::remove(s.configPath());
         error = QStringLiteral("创建数据库失败");

@@ -17,7 +17,7 @@ namespace {
 const char kUsage[] =
     "usage: pondmere-cli <command> [options]   |   pondmere-cli --help | --version\n"
     "commands:\n"
-    "  login [--dir PATH] [--user NAME] [--password TEXT] [--remember|--forget]\n"
+    "  login [--dir PATH] [--user NAME] [--password TEXT|--password-stdin] [--remember|--forget]\n"
     "        sign in and store the account, garden, classes, teachers and children\n"
     "  sync [--dir PATH] [--outbox]\n"
     "        fetch new messages of the signed-in account into the local tables\n"
@@ -31,9 +31,11 @@ const char kUsage[] =
     "        upload the attachments, then send to the children and the teachers\n"
     "  stats [--dir PATH] [--class NAME|ID] [--from DATE] [--to DATE] [--teachers] [--xls FILE|--csv FILE]\n"
     "        usage statistics of the garden or a class as a spreadsheet or CSV (standard output by default)\n"
-    "  update-check [--dir PATH] [--user NAME] [--password TEXT] [--remember|--forget] [--apply] [--json]\n"
+    "  update-check [--dir PATH] [--user NAME] [--password TEXT|--password-stdin] [--remember|--forget] [--apply] [--json]\n"
     "        sign in, compare the announced version with main.ini's and, when it is newer, download,\n"
     "        check and unpack the update for the next start; --apply then starts the updater\n"
+    "password: --password-stdin reads it from standard input; without it or --password, the remembered\n"
+    "  one, else a prompt on the terminal (--password TEXT is visible to every user of the machine)\n"
     "exit codes: 0 done (also: up to date, update unpacked or waiting), 1 refused or failed (sign-in,\n"
     "  download, missing or refused package), 2 usage, 3 local files (also: the updater did not start)\n";
 

@@ -5,6 +5,7 @@
 #include "core/login/saved_credentials.h"
 #include "core/login/sign_in_settings.h"
 #include "db/login_store.h"
+#include "platform/terminal.h"
 
 #include <QTextStream>
 
@@ -14,8 +15,11 @@ void addSignInOptions(QCommandLineParser& options)
 {
     options.addOption({QStringLiteral("user"), QStringLiteral("Account name (default: the last account)."),
                        QStringLiteral("name")});
-    options.addOption({QStringLiteral("password"), QStringLiteral("Password (default: the remembered one)."),
+    options.addOption({QStringLiteral("password"),
+                       QStringLiteral("Password (default: the remembered one, else asked for on the terminal). "
+                                      "Other users of the machine can read it in the process list."),
                        QStringLiteral("text")});
+    options.addOption({QStringLiteral("password-stdin"), QStringLiteral("Read the password from standard input.")});
     options.addOption({QStringLiteral("remember"), QStringLiteral("Remember the password.")});
     options.addOption({QStringLiteral("forget"), QStringLiteral("Do not remember the password.")});
 }
@@ -24,6 +28,8 @@ QString signInOptionsError(const QCommandLineParser& options)
 {
     if (options.isSet(QStringLiteral("remember")) && options.isSet(QStringLiteral("forget")))
         return QStringLiteral("--remember and --forget exclude each other");
+    if (options.isSet(QStringLiteral("password")) && options.isSet(QStringLiteral("password-stdin")))
+        return QStringLiteral("--password and --password-stdin exclude each other");
     return {};
 }
 
@@ -44,10 +50,21 @@ int signIn(const QCommandLineParser& options, QString& failure)
         s.RememberPassword = 0;
 
     const QString user = options.isSet(QStringLiteral("user")) ? options.value(QStringLiteral("user")) : s.CurrentUser.user;
-    QString password = options.value(QStringLiteral("password"));
-    if (!options.isSet(QStringLiteral("password"))) {
-        if (login::rememberedPassword(store, user, password) == login::StoreResult::Unavailable)
-            return fail(Usage, QStringLiteral("系统密码库不可用：请用 --password 给出密码"));
+    QString password;
+    if (options.isSet(QStringLiteral("password-stdin"))) {
+        password = platform::readInputLine().value_or(QString());
+    } else if (options.isSet(QStringLiteral("password"))) {
+        password = options.value(QStringLiteral("password"));
+        QTextStream(stderr) << "警告：--password 给出的密码在进程列表中对本机其他用户可见，请改用 --password-stdin"
+                            << Qt::endl;
+    } else {
+        const bool storeMissing = login::rememberedPassword(store, user, password) == login::StoreResult::Unavailable;
+        if (password.isEmpty()) {
+            if (!platform::inputIsTerminal())
+                return fail(Usage, storeMissing ? QStringLiteral("系统密码库不可用：请用 --password-stdin 给出密码")
+                                                : QStringLiteral("没有记住的密码：请用 --password-stdin 给出密码"));
+            password = platform::readHiddenLine(QStringLiteral("密码：")).value_or(QString());
+        }
     }
     if (user.isEmpty())
         return fail(Usage, QStringLiteral("用户名不允许为空"));

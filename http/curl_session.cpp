@@ -41,6 +41,7 @@ CURL* CurlSession::prepare()
     }
     if (drop)
         dropHandles();
+    secureOnly_ = false;
     std::lock_guard lock(mutex_);
     if (!multi_)
         multi_ = curl_multi_init();
@@ -90,8 +91,9 @@ TransferOutcome CurlSession::perform(const TransferLimits& limits, const Progres
     curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &CurlSession::onProgress);
     curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = secureOnly_ ? "https" : "http,https";
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
 
     curl_multi_add_handle(multi_, easy_);
     int running = 1;

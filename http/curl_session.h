@@ -44,6 +44,8 @@ public:
 
     // The easy handle with its options cleared (connections stay), ready to be configured.
     CURL* prepare();
+    // An https address: the transfer and its redirects stay on https. Cleared by prepare().
+    void setSecureOnly(bool secure) { secureOnly_ = secure; }
     // The handle of the last transfer, for reading its results on the performing thread.
     CURL* handle() const { return easy_; }
     // Runs the prepared transfer to its end on the calling thread.
@@ -65,6 +67,7 @@ private:
     CURLM* multi_ = nullptr;
     CURL* easy_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
+    bool secureOnly_ = false;
 
     // state of the running transfer, touched only by the performing thread
     const Progress* progress_ = nullptr;

@@ -1,5 +1,7 @@
 #include "http/quelm_socket.h"
 
+#include "http/connection_settings.h"
+#include "http/tls_trust.h"
 #include "http/transfer_error.h"
 
 CQuelmSocket::CQuelmSocket() = default;
@@ -47,8 +49,14 @@ CURL* CQuelmSocket::prepareTransfer(const QString& url)
         return nullptr;
     }
     curl_easy_setopt(easy, CURLOPT_URL, url.toUtf8().constData());
+    session_.setSecureOnly(url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
+    if (!http_detail::applyTrust(easy, trustedAuthorities_, lastError_)) {
+        reportRefusal(url);
+        return nullptr;
+    }
     if (!http_detail::applyProxy(easy, proxy_, lastError_))
         return nullptr;
+    url_ = url;
     return easy;
 }
 
@@ -56,5 +64,14 @@ bool CQuelmSocket::runTransfer(const http_detail::CurlSession::Progress& progres
 {
     lastOutcome_ = session_.perform(limits_, progress);
     lastError_ = http_detail::describeTransferFailure(lastOutcome_, session_.handle(), limits_);
+    if (http_detail::isTlsFailure(lastOutcome_))
+        reportRefusal(url_);
     return lastError_.isEmpty();
+}
+
+void CQuelmSocket::reportRefusal(const QString& url) const
+{
+    const http::ConnectionSettings settings = http::connectionSettings();
+    if (settings.reportRefusal)
+        settings.reportRefusal(lastError_, url);
 }

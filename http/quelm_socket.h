@@ -3,6 +3,8 @@
 #include "http/curl_session.h"
 #include "http/proxy_settings.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 class CQuelmSocket {
@@ -32,9 +34,16 @@ protected:
     bool setProxy(int useProxy, const QString& proxyAdd, const QString& proxyPort, const QString& proxyUser,
                   const QString& proxyPassword);
 
+    // Tells the process's refusal report why a secure connection was refused.
+    void reportRefusal(const QString& url) const;
+
     http_detail::CurlSession session_;
     http_detail::TransferLimits limits_;
     http_detail::TransferOutcome lastOutcome_;
     ProxySettings proxy_;
     QString lastError_;
+
+private:
+    QList<QByteArray> trustedAuthorities_;  // the configured bundle, read for each transfer
+    QString url_;
 };

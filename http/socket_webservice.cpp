@@ -1,5 +1,6 @@
 #include "http/socket_webservice.h"
 
+#include "http/connection_settings.h"
 #include "http/reply_sink.h"
 #include "http/soap_envelope.h"
 #include "http/transfer_error.h"
@@ -43,7 +44,8 @@ bool CSocketWebservice::TestWebFun(QString& result, const QString* parameters, i
 {
     QByteArray body;
     QString error;
-    if (!http_detail::buildSoapRequest(namespace_, method, parameters, count, body, error)) {
+    const QString ns = namespace_.isEmpty() ? http::connectionSettings().soapNamespace : namespace_;
+    if (!http_detail::buildSoapRequest(ns, method, parameters, count, body, error)) {
         lastError_ = error;
         return false;
     }
@@ -53,7 +55,7 @@ bool CSocketWebservice::TestWebFun(QString& result, const QString* parameters, i
 
     HeaderList headers;
     headers.add("Content-Type: text/xml; charset=utf-8");
-    headers.add("SOAPAction: \"" + (namespace_ + method).toUtf8() + '"');
+    headers.add("SOAPAction: \"" + (ns + method).toUtf8() + '"');
     headers.add("Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
     curl_easy_setopt(easy, CURLOPT_POST, 1L);

@@ -24,12 +24,13 @@ public:
 
     const QString& GetWebServiceLastError() const { return GetSocketLastError(); }
 
+    // The namespace of the methods; by default the process's configured one.
     void SetNamespace(const QString& ns) { namespace_ = ns; }
     void SetMaxReplySize(qint64 bytes) { maxReplySize_ = bytes; }
 
 private:
     QString url_;
-    QString namespace_ = QStringLiteral("http://tempuri.org/");
+    QString namespace_;
     qint64 maxReplySize_ = 32 * 1024 * 1024;
     bool compressedReplies_ = false;
 };

@@ -1,5 +1,7 @@
 #include "http/transfer_error.h"
 
+#include "http/tls_trust.h"
+
 namespace http_detail {
 namespace {
 
@@ -18,7 +20,43 @@ QString describeProxyError(CURL* easy, const TransferOutcome& outcome)
     return withDetail(QStringLiteral("代理服务器出错"), outcome);
 }
 
+QString describeTlsFailure(CURL* easy, const TransferOutcome& outcome)
+{
+    if (outcome.code == CURLE_PEER_FAILED_VERIFICATION) {
+        long result = 0;
+        curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &result);
+        // the chain held but curl's name check after it did not: the result is still the
+        // "not yet verified" value curl starts with
+        const QString problem = result == 0 || result == 1 ? kNameMismatch : certificateProblem(result);
+        return QStringLiteral("服务器证书验证失败：") + problem;
+    }
+    if (outcome.code == CURLE_SSL_CONNECT_ERROR)
+        return withDetail(QStringLiteral("无法与服务器建立安全连接（服务器没有以 HTTPS 应答）"), outcome);
+    return withDetail(QStringLiteral("无法与服务器建立安全连接"), outcome);
+}
+
 }  // namespace
+
+bool isTlsFailure(const TransferOutcome& outcome)
+{
+    if (outcome.end != TransferEnd::Completed)
+        return false;
+    switch (outcome.code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString describeProxyRefusal(long status)
 {
@@ -67,6 +105,8 @@ QString describeTransferFailure(const TransferOutcome& outcome, CURL* easy, cons
     case CURLE_PROXY:
         return describeProxyError(easy, outcome);
     default:
+        if (isTlsFailure(outcome))
+            return describeTlsFailure(easy, outcome);
         break;
     }
     if (connectCode >= 300)

@@ -10,6 +10,9 @@ namespace http_detail {
 // Empty when the transfer completed and left the reply to be judged.
 QString describeTransferFailure(const TransferOutcome& outcome, CURL* easy, const TransferLimits& limits);
 
+// Whether the transfer ended in a refused secure connection (certificate, handshake).
+bool isTlsFailure(const TransferOutcome& outcome);
+
 // The reason for a proxy's refusal to tunnel or forward.
 QString describeProxyRefusal(long status);
 

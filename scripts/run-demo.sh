@@ -22,15 +22,25 @@ if [ -x "$BIN/pondmere-service" ]; then
   version=$(sed -n 's/^project(Pondmere VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
   version=${version:-1.0.0.0}
   [ -e "$DEMO/main.ini" ] || printf '[Login]\r\nversion=%s\r\n' "$version" > "$DEMO/main.ini"
-  coproc SERVICE { exec "$BIN/pondmere-service" --port 0 --data "$DEMO/service" --sample --server-version "$version"; }
+  # the demo runs over HTTPS, signed by a certificate authority of its own that server.ini trusts
+  tls="$DEMO/tls"; mkdir -p "$tls"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=Pondmere demo CA" \
+    -keyout "$tls/ca.key" -out "$tls/ca.pem" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$tls/service.key" -out "$tls/service.csr" 2>/dev/null
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n' > "$tls/service.ext"
+  openssl x509 -req -in "$tls/service.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial -days 30 \
+    -extfile "$tls/service.ext" -out "$tls/service.pem" 2>/dev/null
+  chmod 600 "$tls/ca.key" "$tls/service.key"
+  coproc SERVICE { exec "$BIN/pondmere-service" --port 0 --data "$DEMO/service" --sample --server-version "$version" \
+    --tls-cert "$tls/service.pem" --tls-key "$tls/service.key"; }
   SERVICE_PID=$SERVICE_PID
   read -r line <&"${SERVICE[0]}" || true
   case "$line" in
     "listening on "*) host=${line##* } ;;
     *) echo "the demo service did not start" >&2; exit 1 ;;
   esac
-  echo "demo service: http://$host (data in $DEMO/service)"
-  printf '[Server]\r\nservice_host=%s\r\nfile_host=%s\r\nweb_host=%s\r\nupdate_host=%s\r\n' \
+  echo "demo service: https://$host (data in $DEMO/service, its certificate authority $tls/ca.pem)"
+  printf '[Server]\r\nservice_host=https://%s\r\nfile_host=https://%s\r\nweb_host=https://%s\r\nupdate_host=https://%s\r\nca_file=tls/ca.pem\r\n' \
     "$host" "$host" "$host" "$host" > "$DEMO/server.ini"
 fi
 

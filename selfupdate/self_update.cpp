@@ -2,6 +2,7 @@
 
 #include "app/main_ini.h"
 #include "app/shared_state.h"
+#include "http/host_address.h"
 #include "http/http_get.h"
 #include "platform/ini_file.h"
 #include "platform/shell.h"
@@ -57,8 +58,8 @@ UpdateKind SelfUpdate::check(const QString& localVersion, const QString& serverV
 
 QString SelfUpdate::packageUrl() const
 {
-    return QStringLiteral("http://%1/Master/%2/%3.zip")
-        .arg(settings_.updateHost, serverVersion_, packageFolderName(localVersion_, serverVersion_));
+    return http::hostUrl(settings_.updateHost, QStringLiteral("/Master/%1/%2.zip")
+                                                   .arg(serverVersion_, packageFolderName(localVersion_, serverVersion_)));
 }
 
 QString SelfUpdate::updateFolder() const

@@ -67,7 +67,7 @@ public:
     static UpdateKind check(const QString& localVersion, const QString& serverVersion);
     UpdateKind check() const { return check(localVersion_, serverVersion_); }
 
-    // "http://" + host + "/Master/" + S + "/" + L + "-" + S + ".zip"
+    // host (in its scheme) + "/Master/" + S + "/" + L + "-" + S + ".zip"
     QString packageUrl() const;
     // program directory + update folder + separator + L + "-" + S + ".zip"
     QString packageFile() const;

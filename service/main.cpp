@@ -14,9 +14,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <httplib.h>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -32,6 +34,44 @@ std::unique_ptr<service::ServiceStore> openState(const QString& dataDir, const s
                                     QDateTime::currentDateTime());
     }
     return store;
+}
+
+// Plain HTTP, or HTTPS with the PEM certificate and key given.
+std::unique_ptr<httplib::Server> makeServer(const QCommandLineParser& options)
+{
+    const QString cert = options.value(QStringLiteral("tls-cert"));
+    const QString key = options.value(QStringLiteral("tls-key"));
+    if (cert.isEmpty() != key.isEmpty()) {
+        std::cerr << "--tls-cert and --tls-key go together\n";
+        return nullptr;
+    }
+    if (cert.isEmpty())
+        return std::make_unique<httplib::Server>();
+    auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(cert).constData(),
+                                                       QFile::encodeName(key).constData());
+    if (!server->is_valid()) {
+        std::cerr << "cannot use the certificate " << cert.toStdString() << " with the key " << key.toStdString()
+                  << '\n';
+        return nullptr;
+    }
+    return server;
+}
+
+// One line per request the service answered: method, path, status.
+void logRequests(httplib::Server& server, const QString& path)
+{
+    auto log = std::make_shared<QFile>(path);
+    if (!log->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        std::cerr << "cannot write the request log " << path.toStdString() << '\n';
+        return;
+    }
+    auto lock = std::make_shared<std::mutex>();
+    server.set_logger([log, lock](const httplib::Request& request, const httplib::Response& response) {
+        const std::string line = request.method + ' ' + request.path + ' ' + std::to_string(response.status) + '\n';
+        std::lock_guard guard(*lock);
+        log->write(line.data(), qint64(line.size()));
+        log->flush();
+    });
 }
 
 }  // namespace
@@ -67,6 +107,17 @@ int main(int argc, char* argv[])
                                       "key:mode[:delayMs], mode one of delay, reset, cut, http500, badxml, notsoap, "
                                       "notutf8, fault, fault200, huge, chunked. Repeatable."),
                        QStringLiteral("key:mode[:ms]")});
+    options.addOption({QStringLiteral("tls-cert"),
+                       QStringLiteral("PEM certificate (chain) to serve HTTPS with; needs --tls-key."),
+                       QStringLiteral("file")});
+    options.addOption({QStringLiteral("tls-key"), QStringLiteral("PEM private key of --tls-cert."),
+                       QStringLiteral("file")});
+    options.addOption({QStringLiteral("request-log"),
+                       QStringLiteral("Append one line per answered request (method, path, status) to this file."),
+                       QStringLiteral("file")});
+    options.addOption({QStringLiteral("service-namespace"),
+                       QStringLiteral("Namespace of the web methods (default: http://tempuri.org/)."),
+                       QStringLiteral("uri"), QStringLiteral("http://tempuri.org/")});
     options.addOption({QStringLiteral("control"),
                        QStringLiteral("Read test commands (faults, quit) from standard input.")});
     service::addSampleOptions(options);
@@ -117,10 +168,15 @@ int main(int argc, char* argv[])
         std::cerr << error.toStdString() << '\n';
         return 2;
     }
-    httplib::Server server;
+    const std::unique_ptr<httplib::Server> listener = makeServer(options);
+    if (!listener)
+        return 2;
+    httplib::Server& server = *listener;
     server.set_payload_max_length(service::FileHost::kMaxUpload + 1024 * 1024);
+    if (options.isSet(QStringLiteral("request-log")))
+        logRequests(server, options.value(QStringLiteral("request-log")));
 
-    service::SoapFrontEnd soap(faults);
+    service::SoapFrontEnd soap(faults, options.value(QStringLiteral("service-namespace")));
     service::addTestMethods(soap, service::kMasterServicePath);
     service::addLoginMethod(soap, context);
     service::addAccountMethods(soap, context);

@@ -1,6 +1,7 @@
 #include "core/login/login_reply.h"
 
 #include "app/server_settings.h"
+#include "http/host_address.h"
 #include "db/db_connection.h"
 #include "db/garden_store.h"
 #include "db/login_store.h"
@@ -89,10 +90,11 @@ bool LoginReply::process(QString& errorText)
     }
 
     doc_.RestartChildren();
+    const QString configuredFileHost = app::hostWithPort(app::readServerSettings(s_.ProgramDirectory).fileHost);
     if (doc_.FindChild(u"F"))
-        s_.FileHost = doc_.ChildText();
+        s_.FileHost = http::inSchemeOf(doc_.ChildText(), configuredFileHost);
     else
-        s_.FileHost = app::hostWithPort(app::readServerSettings(s_.ProgramDirectory).fileHost);
+        s_.FileHost = configuredFileHost;
 
     doc_.RestartChildren();
     if (doc_.FindChild(u"V")) {

@@ -1,12 +1,13 @@
 #include "core/messaging/attachment_upload.h"
 
+#include "http/host_address.h"
 #include "platform/message_box.h"
 
 namespace messaging {
 
 QString UploadAddress(const QString& fileHost)
 {
-    return QStringLiteral("http://") + fileHost + QStringLiteral("/LB_UpAttachment.aspx?&target=001");
+    return http::hostUrl(fileHost, QStringLiteral("/LB_UpAttachment.aspx?&target=001"));
 }
 
 QString UploadProgressText(int speed, int progress)

@@ -17,7 +17,7 @@ inline const QString kUploadStopQuestion = QStringLiteral("上传附件停止");
 inline constexpr int kUploadTimeoutMs = 12000;
 inline const QByteArray kUploadContentType = "uploadModule/kvmo";
 
-// "http://" + file host + "/LB_UpAttachment.aspx?&target=001"
+// The file host's "/LB_UpAttachment.aspx?&target=001", in its scheme (http when it names none).
 QString UploadAddress(const QString& fileHost);
 
 // "上传速度:%dkb/s  进度:%d.%d%% " with the speed and the progress in hundredths of a percent.

@@ -1,5 +1,8 @@
 #include "core/messaging/attachments.h"
 
+#include "app/shared_state.h"
+#include "http/host_address.h"
+
 #include <QFileInfo>
 
 namespace messaging {
@@ -64,8 +67,8 @@ QList<AttachmentLink> AttachmentLinks(const QString& att, const QString& httpHos
         const qsizetype bar = piece.indexOf(QLatin1Char('|'));
         if (bar < 0)
             continue;
-        links.append({piece.left(bar),
-                      QStringLiteral("http://") + httpHost + QStringLiteral("/Attachments/") + piece.mid(bar + 1)});
+        links.append({piece.left(bar), http::hostUrl(http::inSchemeOf(httpHost, app::state().FileHost),
+                                                     QStringLiteral("/Attachments/") + piece.mid(bar + 1))});
     }
     return links;
 }

@@ -1,6 +1,8 @@
 #include "core/messaging/history_fragment.h"
 
+#include "app/shared_state.h"
 #include "core/messaging/message_time.h"
+#include "http/host_address.h"
 #include "net/xml/xml_document.h"
 
 #include <QRegularExpression>
@@ -32,7 +34,8 @@ void appendBlock(CXmlDocument& doc, const HistoryRow& row, int principalId)
     doc.AppendElement(u"div");
     doc.SetAttribute(u"class", QStringLiteral("pdiv"));
     doc.SetAttribute(u"sid", QStringLiteral("123"));
-    doc.SetAttribute(u"b", QStringLiteral("http://") + row.HttpHost + QStringLiteral("/Attachment/"));
+    doc.SetAttribute(u"b", http::hostUrl(http::inSchemeOf(row.HttpHost, app::state().FileHost),
+                                         QStringLiteral("/Attachment/")));
     doc.SetAttribute(u"f", row.att);
 
     enterNewChild(doc, "div");

@@ -2,11 +2,13 @@
 
 #include <QProcess>
 
-CliRun runCli(const QString& programDir, QStringList arguments, int timeoutMs)
+CliRun runCli(const QString& programDir, QStringList arguments, int timeoutMs, const QByteArray& input)
 {
     arguments << QStringLiteral("--dir") << programDir;
     QProcess process;
     process.start(qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/pondmere-cli"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     const bool ended = process.waitForFinished(timeoutMs);
     if (!ended) {
         process.kill();

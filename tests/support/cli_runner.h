@@ -10,5 +10,5 @@ struct CliRun {
     QString err;
 };
 
-// Appends "--dir programDir" to the arguments.
-CliRun runCli(const QString& programDir, QStringList arguments, int timeoutMs = 60000);
+// Appends "--dir programDir" to the arguments; input goes to its standard input, which is then closed.
+CliRun runCli(const QString& programDir, QStringList arguments, int timeoutMs = 60000, const QByteArray& input = {});

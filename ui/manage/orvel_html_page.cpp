@@ -1,9 +1,13 @@
 #include "ui/manage/orvel_html_page.h"
 
+#include "http/connection_settings.h"
+#include "http/tls_trust.h"
 #include "platform/message_box.h"
 #include "ui/manage/web_addresses.h"
 
 #include <QCoreApplication>
+#include <QSslCertificate>
+#include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
 
 namespace {
@@ -13,6 +17,32 @@ constexpr unsigned kIconQuestion = 0x20;
 COrvelHtmlPage::COrvelHtmlPage(QWebEngineProfile* profile, MessageHandler showMessage, QObject* parent)
     : QWebEnginePage(profile, parent), showMessage_(std::move(showMessage))
 {
+    connect(this, &QWebEnginePage::certificateError, this, &COrvelHtmlPage::checkCertificate);
+}
+
+void COrvelHtmlPage::checkCertificate(const QWebEngineCertificateError& error)
+{
+    // The browser knows only the system's authorities; the client's own check also trusts the
+    // configured bundle, and decides alone.
+    QWebEngineCertificateError decision = error;
+    const QString problem = CertificateProblem(error.url(), error.certificateChain());
+    if (problem.isEmpty()) {
+        decision.acceptCertificate();
+        return;
+    }
+    decision.rejectCertificate();
+    if (const http::ConnectionSettings settings = http::connectionSettings(); settings.reportRefusal)
+        settings.reportRefusal(QStringLiteral("服务器证书验证失败：") + problem, error.url().toString());
+}
+
+QString COrvelHtmlPage::CertificateProblem(const QUrl& url, const QList<QSslCertificate>& chain)
+{
+    if (!IsOnWebHost(url))
+        return QStringLiteral("不是本程序的网页地址");
+    QList<QByteArray> der;
+    for (const QSslCertificate& certificate : chain)
+        der.append(certificate.toDer());
+    return http::verifyCertificateChain(der, url.host());
 }
 
 QString COrvelHtmlPage::standardCaption()

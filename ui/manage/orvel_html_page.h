@@ -1,6 +1,8 @@
 #pragma once
 // The page behind COrvelHtmlView: script alerts and confirms as the program's message boxes,
 // and navigation kept on the web host.
+#include <QList>
+#include <QSslCertificate>
 #include <QWebEnginePage>
 
 #include <functional>
@@ -20,11 +22,17 @@ public:
     // a reload always asks the web host again.
     static QWebEngineProfile* sharedProfile();
 
+    // Why the certificate chain a page on url showed is refused; empty when the page is on the
+    // web host and the chain holds against the connections' trust (configured bundle included).
+    static QString CertificateProblem(const QUrl& url, const QList<QSslCertificate>& chain);
+
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
 private:
+    void checkCertificate(const QWebEngineCertificateError& error);
+
     MessageHandler showMessage_;
 };

@@ -1,26 +1,28 @@
 #include "ui/manage/web_addresses.h"
 
 #include "app/shared_state.h"
+#include "http/host_address.h"
 
 namespace {
 
 QUrl webHostRoot()
 {
-    return QUrl(QStringLiteral("http://") + app::state().WebHost + QLatin1Char('/'));
+    return WebPageUrl(QStringLiteral("/"));
 }
 
 }  // namespace
 
 QUrl WebPageUrl(const QString& pathAndQuery)
 {
-    return QUrl(QStringLiteral("http://") + app::state().WebHost + pathAndQuery);
+    return QUrl(http::hostUrl(app::state().WebHost, pathAndQuery));
 }
 
 bool IsOnWebHost(const QUrl& url)
 {
     const QUrl root = webHostRoot();
-    return url.isValid() && url.scheme() == QLatin1String("http") && !root.host().isEmpty() &&
-           url.host() == root.host() && url.port(80) == root.port(80);
+    const int port = http::defaultPort(root.scheme());
+    return url.isValid() && url.scheme() == root.scheme() && !root.host().isEmpty() && url.host() == root.host() &&
+           url.port(port) == root.port(port);
 }
 
 QUrl NoticePageUrl()

@@ -1,12 +1,12 @@
 #pragma once
-// Addresses of the pages on the web host (app::state().WebHost, "host" or "host:port").
+// Addresses of the pages on the web host (app::state().WebHost: "host:port" or "https://host:port").
 #include <QString>
 #include <QUrl>
 
-// "http://" + web host + pathAndQuery.
+// The web host's address (in its scheme) + pathAndQuery.
 QUrl WebPageUrl(const QString& pathAndQuery);
 
-// Whether the address is an http page on the configured web host (port 80 when none is given).
+// Whether the address is a page on the configured web host, in its scheme and on its port.
 bool IsOnWebHost(const QUrl& url);
 
 QUrl NoticePageUrl();
