@@ -77,11 +77,29 @@ qint64 currentProcessId() { return qint64(::getpid()); }
 
 #endif
 
+namespace {
+
+bool isProgramNamed(const QString& executablePath, const QString& name)
+{
+#if defined(Q_OS_WIN)
+    return executablePath.contains(name, Qt::CaseSensitive);
+#else
+    // Without an extension the name is also a folder's ("~/Apps/Pondmere/update"): only the file
+    // counts, also when an update has replaced it while it runs.
+    QString path = executablePath;
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    return path.section(QLatin1Char('/'), -1) == name;
+#endif
+}
+
+}  // namespace
+
 int countProcessesNamed(const QString& name)
 {
     int count = 0;
     for (const ProcessInfo& p : runningProcesses())
-        if (p.executablePath.contains(name, Qt::CaseSensitive))
+        if (isProgramNamed(p.executablePath, name))
             ++count;
     return count;
 }

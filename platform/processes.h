@@ -14,7 +14,8 @@ QList<ProcessInfo> runningProcesses();
 bool terminateProcess(qint64 pid);
 qint64 currentProcessId();
 
-// How many running processes have an executable path containing name (case-sensitive).
+// How many running processes run the program of that name (case-sensitive): on Windows, whose
+// executable path contains it ("Pondmere.exe"); elsewhere, whose executable file is named so.
 int countProcessesNamed(const QString& name);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/processes.h"
 #include "platform/shell.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,6 +32,22 @@ private slots:
         QVERIFY(child.waitForFinished(5000));
         QCOMPARE(countProcessesNamed("ProbeSleeper"), 0);
         QVERIFY(!terminateProcess(0));
+    }
+
+    void aFolderOfTheNameIsNoProgramOfIt()
+    {
+        // the installed folder is named like the client: its other programs are not the client
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("ProbeSleeper"));
+        const QString other = dir.filePath("ProbeSleeper/other");
+        QVERIFY(QFile::copy("/bin/sleep", other));
+        QProcess child;
+        child.start(other, {"30"});
+        QVERIFY(child.waitForStarted());
+        QCOMPARE(countProcessesNamed("ProbeSleeper"), 0);
+        QCOMPARE(countProcessesNamed("other"), 1);
+        child.kill();
+        child.waitForFinished();
     }
 
     void executableDirectoryEndsWithSeparator()
