@@ -9,6 +9,17 @@
 
 using namespace platform;
 
+namespace {
+// Starts a copy of sleep under that path.
+bool startSleeper(const QString& path, QProcess& child)
+{
+    if (!QFile::copy("/bin/sleep", path))
+        return false;
+    child.start(path, {"30"});
+    return child.waitForStarted();
+}
+}  // namespace
+
 class TestProcesses : public QObject {
     Q_OBJECT
 private slots:
@@ -16,10 +27,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString copy = dir.filePath("ProbeSleeper");
-        QVERIFY(QFile::copy("/bin/sleep", copy));
         QProcess child;
-        child.start(copy, {"30"});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(startSleeper(copy, child));
         QCOMPARE(countProcessesNamed("ProbeSleeper"), 1);
         QCOMPARE(countProcessesNamed("probesleeper"), 0);  // case-sensitive
 
@@ -39,11 +48,8 @@ private slots:
         // the installed folder is named like the client: its other programs are not the client
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath("ProbeSleeper"));
-        const QString other = dir.filePath("ProbeSleeper/other");
-        QVERIFY(QFile::copy("/bin/sleep", other));
         QProcess child;
-        child.start(other, {"30"});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(startSleeper(dir.filePath("ProbeSleeper/other"), child));
         QCOMPARE(countProcessesNamed("ProbeSleeper"), 0);
         QCOMPARE(countProcessesNamed("other"), 1);
         child.kill();
