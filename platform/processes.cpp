@@ -94,7 +94,11 @@ bool isExecutableNamed(const QString& executablePath, const QString& fileName)
     const qsizetype slash = executablePath.lastIndexOf(QLatin1Char('/'));
     constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
 #endif
-    return !fileName.isEmpty() && QStringView(executablePath).mid(slash + 1).compare(fileName, kCase) == 0;
+    QStringView name = QStringView(executablePath).mid(slash + 1);
+    // a program an update has replaced while it runs is still that program
+    if (name.endsWith(QLatin1String(" (deleted)")))
+        name.chop(10);
+    return !fileName.isEmpty() && name.compare(fileName, kCase) == 0;
 }
 
 int countProcessesNamed(const QString& fileName)

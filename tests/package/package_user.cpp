@@ -63,16 +63,11 @@ bool PackageUser::ownsAll(const QString& path) const
     return true;
 }
 
-int PackageUser::run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                     const QString& workingDirectory, int timeoutMs, QByteArray* output) const
+void PackageUser::start(QProcess& process, const QString& program, const QStringList& arguments,
+                        const QProcessEnvironment& environment, const QString& workingDirectory) const
 {
-    QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
-    if (output)
-        process.setProcessChannelMode(QProcess::MergedChannels);
-    else
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
     if (switchUser_) {
         process.start(QStringLiteral("setpriv"),
                       QStringList{QStringLiteral("--reuid=%1").arg(uid_), QStringLiteral("--regid=%1").arg(gid_),
@@ -81,6 +76,14 @@ int PackageUser::run(const QString& program, const QStringList& arguments, const
     } else {
         process.start(program, arguments);
     }
+}
+
+int PackageUser::run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                     const QString& workingDirectory, int timeoutMs, QByteArray* output) const
+{
+    QProcess process;
+    process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::ForwardedChannels);
+    start(process, program, arguments, environment, workingDirectory);
     if (!process.waitForStarted() || !process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();

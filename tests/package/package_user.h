@@ -17,6 +17,9 @@ public:
     bool own(const QString& path) const;
     bool ownsAll(const QString& path) const;
 
+    // Starts a program as the account.
+    void start(QProcess& process, const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment, const QString& workingDirectory) const;
     // Runs a program as the account and waits for it; -1 when it did not end in time or crashed.
     int run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
             const QString& workingDirectory, int timeoutMs, QByteArray* output = nullptr) const;

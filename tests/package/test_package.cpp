@@ -283,13 +283,28 @@ private slots:
         QCOMPARE(valuesOf(report, "garden"), QStringList{"青禾实验幼儿园"});
         QCOMPARE(readAll(messages), QByteArray());
 
-        // the companion signs in and fetches the inbox
+        // the companion signs in and fetches the inbox, while the client starts again beside it:
+        // a program of the folder is no second client, although the folder bears the client's name
         QByteArray output;
         QCOMPARE(runCompanion(folder, {"login", "--dir", folder, "--user", "qinghe", "--password", "qh123456"}, &output),
                  0);
-        QCOMPARE(runCompanion(folder, {"sync", "--dir", folder}, &output), 0);
+        QVERIFY(service.setFault("GetAllMessageListXml2", "delay", 20000, 1));
+        QProcess sync;
+        sync.setProcessChannelMode(QProcess::MergedChannels);
+        user_.start(sync, folder + "pondmere-cli", {"sync", "--dir", folder}, environment(), folder);
+        QVERIFY(sync.waitForStarted());
+        QTest::qWait(1000);
+        const QString besideReport = reportFile("main");
+        signIn(folder, environment(), besideReport, messages);
+        QVERIFY(sync.state() == QProcess::Running);  // the client ran while the companion did
+        QCOMPARE(valuesOf(besideReport, "garden"), QStringList{"青禾实验幼儿园"});
+        QCOMPARE(readAll(messages), QByteArray());
+        QVERIFY(sync.waitForFinished(60000));
+        output = sync.readAll();
+        QCOMPARE(sync.exitCode(), 0);
         const QRegularExpressionMatch added = QRegularExpression("新增 (\\d+) 条消息").match(QString::fromUtf8(output));
         QVERIFY2(added.hasMatch() && added.captured(1).toInt() > 0, output.constData());
+        QVERIFY(service.clearFaults());
 
         // the service announces the next major version, whose files are a new client, skin
         // library and background picture

@@ -9,6 +9,17 @@
 
 using namespace platform;
 
+namespace {
+// Starts a copy of sleep under that path.
+bool startSleeper(const QString& path, QProcess& child)
+{
+    if (!QFile::copy("/bin/sleep", path))
+        return false;
+    child.start(path, {"30"});
+    return child.waitForStarted();
+}
+}  // namespace
+
 class TestProcesses : public QObject {
     Q_OBJECT
 private slots:
@@ -16,10 +27,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString copy = dir.filePath("ProbeSleeper");
-        QVERIFY(QFile::copy("/bin/sleep", copy));
         QProcess child;
-        child.start(copy, {"30"});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(startSleeper(copy, child));
         QCOMPARE(countProcessesNamed("ProbeSleeper"), 1);
         QCOMPARE(countProcessesNamed("probesleeper"), 0);  // case-sensitive
         QCOMPARE(countProcessesNamed("ProbeSleep"), 0);    // the whole file name
@@ -40,11 +49,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("ProbeSleeper"));
-        const QString copy = dir.filePath("ProbeSleeper/ProbeUpdate");
-        QVERIFY(QFile::copy("/bin/sleep", copy));
         QProcess child;
-        child.start(copy, {"30"});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(startSleeper(dir.filePath("ProbeSleeper/ProbeUpdate"), child));
         QCOMPARE(countProcessesNamed("ProbeSleeper"), 0);
         QCOMPARE(countProcessesNamed("ProbeUpdate"), 1);
         child.kill();
@@ -66,6 +72,7 @@ private slots:
         QTest::newRow("windows folder") << "C:\\Pondmere.exe\\update.exe" << "Pondmere.exe" << false;
 #else
         QTest::newRow("case counts") << "/opt/lumaqi/pondmere" << "Pondmere" << false;
+        QTest::newRow("replaced while running") << "/opt/lumaqi/Pondmere (deleted)" << "Pondmere" << true;
 #endif
     }
     void executableFileNameComparedExactly()
