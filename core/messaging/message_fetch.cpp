@@ -34,9 +34,11 @@ FetchOutcome FetchMessages(CSocketWebservice& client, const FetchSettings& setti
     {
         std::lock_guard storeLock(app::MessageStoreLock());
         stored = StoreMessageReply(settings.programDirectory, settings.gardenId, doc);
-        if (stored.ok)
-            search::CatchUpSearchIndex(settings.programDirectory);
     }
+    // outside the lock: the lists reload meanwhile; a search joins the index with config, so it
+    // misses the new messages for a moment and never shows one config lacks
+    if (stored.ok)
+        search::CatchUpSearchIndex(settings.programDirectory);
     if (result)
         *result = stored;
     showStatus(status, kAnalysedText, 2000);

@@ -1,6 +1,5 @@
 #include "core/search/message_search.h"
 
-#include "app/locks.h"
 #include "core/messaging/paging.h"
 #include "core/search/search_terms.h"
 #include "db/db_connection.h"
@@ -10,7 +9,6 @@
 #include "db/search/search_index.h"
 
 #include <QFileInfo>
-#include <mutex>
 #include <sqlite3.h>
 
 namespace search {
@@ -160,7 +158,6 @@ SearchPage FindMessages(const QString& programDirectory, const SearchRequest& re
         return result;
     }
     const QString indexPath = SearchIndexPath(programDirectory);
-    std::lock_guard storeLock(app::MessageStoreLock());
     // attaching a missing file would make an empty one
     if (!QFileInfo::exists(indexPath)) {
         result.needsIndex = true;

@@ -44,8 +44,9 @@ struct SearchPage {
     QString pageText() const;
 };
 
-// One page (1-based, clamped). A text without words finds nothing. Takes MessageStoreLock, so a
-// store and its index catch-up are seen whole or not at all.
+// One page (1-based, clamped). A text without words finds nothing. Reads config and the index in
+// one transaction, without MessageStoreLock: messages stored a moment ago may be missing until
+// the index has caught up with them; a message config lacks is never found.
 SearchPage FindMessages(const QString& programDirectory, const SearchRequest& request, int page,
                         Method method = Method::Indexed);
 
