@@ -14,7 +14,9 @@
 #include "ui/login/login_dlg.h"
 #include "ui/main/pondmere_dlg.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <curl/curl.h>
 
 namespace {
@@ -102,6 +104,10 @@ int CPondmereApp::ExitInstance()
 {
     platform::removePrivateFont(fontId_);
     fontId_ = -1;
+    // tasks the windows started (a send, a proxy test) end before libcurl does; they may still
+    // send to this thread meanwhile
+    while (!QThreadPool::globalInstance()->waitForDone(50))
+        QCoreApplication::processEvents();
     if (socketsStarted_)
         curl_global_cleanup();
     socketsStarted_ = false;

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -388,6 +389,26 @@ private slots:
         for (const QString& status : probe_->statuses())
             QVERIFY2(!status.contains("学生"), qPrintable(status));
         QVERIFY(probe_->statuses().contains("发送老师消息成功/3000"));
+    }
+
+    // Closing the window while the service is still answering: the send goes on to its end
+    // (the program waits for it before it ends libcurl) and nothing is lost.
+    void closingWhileSendingLosesNothing()
+    {
+        QVERIFY(service_.setFault("NewMasterSendMsg", "delay", 800, 1));
+        {
+            CSendMsgDlg dlg(-1, 0);
+            dlg.show();
+            clickCheckBox(*dlg.tree(), firstChild(*dlg.tree(), 0, 1));
+            dlg.contentBox()->setPlainText("closed while sending");
+            QTest::mouseClick(dlg.sendButton(), Qt::LeftButton);
+            QVERIFY(!dlg.sendButton()->isEnabled());
+            dlg.reject();
+        }
+        // the task still tells the status line (a blocking send): wait with the events running
+        QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+        QVERIFY(probe_->statuses().contains("发送老师消息成功/3000"));
+        QVERIFY(probe_->boxes().isEmpty());
     }
 
     void failedSendsTellAndKeepTheMessage_data()

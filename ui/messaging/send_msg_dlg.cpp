@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextEdit>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace messaging;
 
@@ -85,6 +86,7 @@ CSendMsgDlg::CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent)
     connect(content_, &QTextEdit::textChanged, this, &CSendMsgDlg::contentChanged);
     connect(content_, &QTextEdit::cursorPositionChanged, this, [this] { counter_->setText(counterText()); });
     connect(sms_, &QCheckBox::toggled, this, [this] { counter_->setText(counterText()); });
+    connect(&sending_, &QFutureWatcher<bool>::finished, this, [this] { onSendFinished(sending_.result()); });
     connect(content_, &QWidget::customContextMenuRequested, this, &CSendMsgDlg::showContentMenu);
 
     resize(kClientSize.width() + 2, kClientSize.height() + kCaptionHeight + 2);
@@ -233,7 +235,12 @@ void CSendMsgDlg::Send()
         return;
     }
     send_->setEnabled(false);
-    StartSendThread(job, login::endpointOf(s), StatusLineSink());
+    // A watched task on the shared pool: a window closed meanwhile only misses the outcome, and
+    // the program waits for the pool before it ends libcurl.
+    sending_.setFuture(QtConcurrent::run([job, endpoint = login::endpointOf(s), status = StatusLineSink()] {
+        CSocketWebservice client;
+        return RunSend(client, endpoint, job, status);
+    }));
 }
 
 platform::LRESULT CSendMsgDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
@@ -242,9 +249,6 @@ platform::LRESULT CSendMsgDlg::onMessage(unsigned msg, platform::WPARAM wParam, 
     case WM_ATTACHMENT_UPLOADED:
         addAttachmentEntry(AttachmentEntry(*reinterpret_cast<const QString*>(wParam),
                                            *reinterpret_cast<const QString*>(lParam)));
-        return 0;
-    case WM_SEND_FINISHED:
-        onSendFinished(wParam == 1);
         return 0;
     case platform::WM_NOTIFY: {
         const auto* note = reinterpret_cast<const CONTROL_NOTIFY*>(lParam);

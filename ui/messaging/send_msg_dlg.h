@@ -4,6 +4,7 @@
 #include "platform/message_port.h"
 #include "ui/skinned/skinned_dialog.h"
 
+#include <QFutureWatcher>
 #include <QStringList>
 
 class CQuelm_TreeCtrl;
@@ -81,4 +82,5 @@ private:
     CSkinButton* removeAttachment_;
     CSkinButton* send_;
     QStringList attachments_;
+    QFutureWatcher<bool> sending_;
 };
