@@ -438,6 +438,42 @@ def resize_to_minimum(desk):
 
 
 # name, flow, also at 150 %
+
+SEARCH_TITLE = "搜索消息"
+SEARCH_CONTENT_COLUMN = 4  # after the read, attachment, box and name columns
+
+
+def search_window(desk):
+    """Ctrl+F on the messaging page, a typed query, Enter; the found message opened by a double click."""
+    client, inbox = open_inbox(desk)
+    close_popup_if_any(client)
+    row = inbox["rows"][0]
+    content = row["cells"][CONTENT_COLUMN]
+    query = next((content[i:i + 3] for i in range(len(content) - 2)
+                  if not any(ch.isspace() or ch in "…." for ch in content[i:i + 3])), None)
+    check(query, "no three characters to search for in %r" % content)
+    desk.display.key("ctrl+f")
+    client.wait_active(SEARCH_TITLE)
+    client.type_into(SEARCH_TITLE, named("searchText"), query)
+    desk.display.key("Return")
+
+    def found():
+        rows = control(client.wait_window(SEARCH_TITLE), name="searchResults").get("rows") or []
+        return rows if rows else None
+    rows = wait_for("search results for %r" % query, found, 30)
+    check(any(query in r["cells"][SEARCH_CONTENT_COLUMN] for r in rows),
+          "no result shows %r in its content: %r" % (query, [r["cells"] for r in rows[:3]]))
+    client.shot("search", client.settled(SEARCH_TITLE))
+    hit = next(r for r in rows if query in r["cells"][SEARCH_CONTENT_COLUMN])
+    desk.display.click(center(hit["rects"][SEARCH_CONTENT_COLUMN]), repeat=2)
+
+    def view():
+        views = controls(client.wait_window(SEARCH_TITLE), "CMsgContentDlg")
+        return views[0] if views else None
+    wait_for("the found message's view", view, 10)
+    client.shot("search-message", client.settled(SEARCH_TITLE))
+
+
 FLOWS = [
     ("sign_in_by_typing", sign_in_by_typing, True),
     ("popup_closed_by_ok", popup_closed("确定"), True),
@@ -458,6 +494,7 @@ FLOWS = [
     ("close_mid_fetch", close_mid_fetch, False),
     ("close_compose_mid_send", close_compose_mid_send, False),
     ("resize_to_minimum", resize_to_minimum, False),
+    ("search_window", search_window, True),
 ]
 
 

@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QTextEdit>
 #include <QTimer>
+#include <QHeaderView>
+#include <QTreeWidget>
 
 #include <chrono>
 
@@ -66,6 +68,25 @@ QJsonArray listRows(const CQuelm_MsgListCtrl& list)
     return rows;
 }
 
+QJsonArray treeRows(const QTreeWidget& tree)
+{
+    QJsonArray rows;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree.topLevelItem(i);
+        QJsonArray cells;
+        QJsonArray rects;
+        for (int c = 0; c < tree.columnCount(); ++c) {
+            cells.append(item->text(c));
+            QRect cell = tree.visualItemRect(item);
+            cell.setLeft(tree.header()->sectionViewportPosition(c));
+            cell.setWidth(tree.header()->sectionSize(c));
+            rects.append(screenRect(tree.viewport(), cell));
+        }
+        rows.append(QJsonObject{{QStringLiteral("cells"), cells}, {QStringLiteral("rects"), rects}});
+    }
+    return rows;
+}
+
 QJsonObject describe(const QWidget* w)
 {
     QJsonObject o{{QStringLiteral("class"), QLatin1String(w->metaObject()->className())},
@@ -96,6 +117,8 @@ QJsonObject describe(const QWidget* w)
         o.insert(QStringLiteral("rows"), listRows(*list));
         o.insert(QStringLiteral("selected"), list->GetSelectionMark());
         o.insert(QStringLiteral("viewport"), screenRect(list->viewport(), list->viewport()->rect()));
+    } else if (const auto* tree = qobject_cast<const QTreeWidget*>(w)) {
+        o.insert(QStringLiteral("rows"), treeRows(*tree));
     } else if (const auto* menu = qobject_cast<const QMenu*>(w)) {
         QJsonArray actions;
         for (QAction* action : menu->actions()) {
