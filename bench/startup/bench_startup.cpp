@@ -95,23 +95,31 @@ qint64 inboxPeakKiB(const QProcessEnvironment& display, int count)
     bench::InstalledClient client;
     if (!client.ready() || !service.start({}, {QStringLiteral("--sample"), QStringLiteral("--server-version"), version}) ||
         !service.writeServerIni(client.path()) ||
-        !service.setAnswer(QStringLiteral("GetAllMessageListXml2"), QStringLiteral("<REGION></REGION>")))
+        !service.setAnswer(QStringLiteral("GetAllMessageListXml2"), QStringLiteral("<REGION></REGION>"))) {
+        std::printf("bench_startup: the demo service did not start: %s\n", qPrintable(service.error()));
         return 0;
+    }
     QFile ini(client.path() + QStringLiteral("main.ini"));
     if (!ini.open(QIODevice::WriteOnly) ||
-        ini.write("[Login]\r\nversion=" + version.toUtf8() + "\r\nauto_get_msg=0\r\n") < 0)
+        ini.write("[Login]\r\nversion=" + version.toUtf8() + "\r\nauto_get_msg=0\r\n") < 0) {
+        std::printf("bench_startup: main.ini not written\n");
         return 0;
+    }
     ini.close();
     // the sample principal's messages, one a minute back from now: all inside the inbox's window
     constexpr int kGarden = 1001;
     constexpr int kPrincipal = 5001;
-    if (!CreateDatabase(client.path()) || !UpgradeDatabase(client.path()))
+    if (!CreateDatabase(client.path()) || !UpgradeDatabase(client.path())) {
+        std::printf("bench_startup: no database\n");
         return 0;
+    }
     {
         CXmlDocument reply(bench::reply(bench::messages(count, 1, kPrincipal, QDateTime::currentDateTime())));
         std::lock_guard lock(app::MessageStoreLock());
-        if (messaging::StoreMessageReply(client.path(), kGarden, reply).messagesAdded != count)
+        if (messaging::StoreMessageReply(client.path(), kGarden, reply).messagesAdded != count) {
+            std::printf("bench_startup: the messages were not stored\n");
             return 0;
+        }
     }
     QProcessEnvironment env = display;
     env.insert(QStringLiteral("PONDMERE_TEST_LOGIN"), QStringLiteral("submit"));
@@ -128,7 +136,7 @@ qint64 inboxPeakKiB(const QProcessEnvironment& display, int count)
     process.setStandardOutputFile(QProcess::nullDevice());
     startAlone(process, client.program());
     const qint64 peak = bench::sampledPeakKiB(process, 5 * 60 * 1000);
-    process.waitForFinished();
+    process.waitForFinished(-1);
     QFile shown(report);
     const QByteArray expected = "pages=第1页/总" + QByteArray::number((count - 1) / 25 + 1) + "页";
     if (!shown.open(QIODevice::ReadOnly) || !shown.readAll().contains(expected)) {

@@ -7,10 +7,13 @@ namespace bench {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
-    for (const Run& run : runs)
-        if (!run.error_occurred && run.aggregate_name == "median")
-            seconds[run.run_name.function_name + "/" + run.run_name.args] =
-                run.GetAdjustedRealTime() / double(benchmark::GetTimeUnitMultiplier(run.time_unit));
+    for (const Run& run : runs) {
+        const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+        if (run.error_occurred)
+            failedRuns.insert(name);
+        else if (run.aggregate_name == "median")
+            seconds[name] = run.GetAdjustedRealTime() / double(benchmark::GetTimeUnitMultiplier(run.time_unit));
+    }
     ConsoleReporter::ReportRuns(runs);
 }
 
@@ -70,10 +73,13 @@ void ratio(const RatioReporter& r, const std::string& name, const std::string& a
 {
     const auto x = r.seconds.find(a);
     const auto y = r.seconds.find(b);
-    if (x == r.seconds.end() || y == r.seconds.end() || y->second <= 0) {
+    const bool bothRan = x != r.seconds.end() && y != r.seconds.end();
+    if (r.failedRuns.count(a) || r.failedRuns.count(b) || (bothRan && y->second <= 0)) {
         failed(name, atMost);
         return;
     }
+    if (!bothRan)
+        return;
     report({name, x->second / y->second, atMost, true});
 }
 

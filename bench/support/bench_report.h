@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace bench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
+    std::set<std::string> failedRuns;  // benchmarks that stopped with an error
     void ReportRuns(const std::vector<Run>& runs) override;
 };
 
@@ -34,7 +36,8 @@ void report(const Row& row);
 // A row whose measurement failed (the reason is printed by the caller).
 void failed(const std::string& name, double target, bool atMost = true);
 
-// The ratio of two collected benchmarks (a / b), reported as a row; failed when one is missing.
+// The ratio of two collected benchmarks (a / b), reported as a row; failed when one stopped with
+// an error, left out when one did not run (a filter left it out).
 void ratio(const RatioReporter& r, const std::string& name, const std::string& a, const std::string& b,
            double atMost);
 

@@ -152,6 +152,7 @@ qint64 treePeakKiB(qint64 pid)
 qint64 sampledPeakKiB(QProcess& process, int timeoutMs)
 {
     qint64 peak = 0;
+    process.waitForStarted();
     for (int waited = 0; waited < timeoutMs && process.state() == QProcess::Running; waited += 10) {
         peak = std::max(peak, treePeakKiB(process.processId()));
         process.waitForFinished(10);

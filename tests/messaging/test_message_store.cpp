@@ -141,6 +141,16 @@ private slots:
         QTest::newRow("no region") << "<T><row><MsgId>1</MsgId></row></T>";
         QTest::newRow("empty text") << "";
         QTest::newRow("cut short") << "<REGION><row><MsgId>1</MsgId><MsgInfo>half";
+        // a large reply is stored whole or not at all
+        QList<ReplyRow> rows;
+        for (int id = 1; id <= 2000; ++id)
+            rows << row(id);
+        const QString large = MessageReply(rows);
+        QString malformed = large;
+        malformed.insert(malformed.indexOf(QStringLiteral("<row>"), large.size() / 2) + 5,
+                         QStringLiteral("<MsgId>1</MsgInfo>"));
+        QTest::newRow("2,000 rows, one malformed in the middle") << malformed;
+        QTest::newRow("2,000 rows, cut half-way") << large.left(large.size() / 2);
     }
     void repliesWithoutMessages()
     {
