@@ -15,8 +15,10 @@ void sendPage(httplib::Response& response, const QString& title, const QString& 
         "h1{font-size:16px;color:#0a6b6e}table{border-collapse:collapse;width:100%}"
         "td,th{border:1px solid #9cc;padding:4px 6px;text-align:left}th{background:#d6f2f3}"
         ".pdiv{border-bottom:1px dashed #ccc;padding:4px 0}.m{padding:2px 8px}"
-        // a time or a button column keeps its one line; the text columns take the rest
-        ".t{white-space:nowrap;width:1%}"
+        // the notice table fits the page: the time and button columns keep their width and one
+        // line, the text columns wrap anywhere in what is left
+        "#notices{table-layout:fixed}#notices td{overflow-wrap:anywhere}"
+        "#notices .t{white-space:nowrap;width:10em}#notices .b{white-space:nowrap;width:4.5em}"
         "</style></head><body>\n%2\n</body></html>\n")
                              .arg(htmlEscape(title), body);
     response.status = status;

@@ -34,7 +34,7 @@ QString noticeList(CDbConnection& db, int gardenId)
     QString rows;
     for (CDbQuery n = db.runQuery(QStringLiteral("SELECT * FROM notice WHERE garden_id = ? ORDER BY id DESC"), {gardenId});
          !n.atEnd(); n.advance())
-        rows += QStringLiteral("<tr class=\"notice\"><td>%1</td><td>%2</td><td class=\"t\">%3</td><td class=\"t\">"
+        rows += QStringLiteral("<tr class=\"notice\"><td>%1</td><td>%2</td><td class=\"t\">%3</td><td class=\"b\">"
                                "<form method=\"post\">"
                                "<input type=\"hidden\" name=\"action\" value=\"delete\"><input type=\"hidden\" "
                                "name=\"id\" value=\"%4\"><button type=\"submit\" onclick=\"return confirm('确定要删除这条公告吗？');\">"
@@ -45,7 +45,7 @@ QString noticeList(CDbConnection& db, int gardenId)
     if (rows.isEmpty())
         rows = QStringLiteral("<tr><td colspan=\"4\">还没有公告</td></tr>");
     return QStringLiteral("<table id=\"notices\"><tr><th>标题</th><th>内容</th><th class=\"t\">发布时间</th>"
-                          "<th class=\"t\"></th></tr>\n%1</table>")
+                          "<th class=\"b\"></th></tr>\n%1</table>")
         .arg(rows);
 }
 

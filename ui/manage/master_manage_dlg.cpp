@@ -180,6 +180,12 @@ void CMasterManageDlg::setUpControls()
     const QString tab = skinPath(QStringLiteral("but_11.bmp"));
     for (CSkinButton* button : {parentsButton_, teachersButton_})
         button->setImages(skinPath(QStringLiteral("but_12.bmp")), tab, tab, tab, QString());
+    for (CSkinButton* button : {parentsButton_, teachersButton_}) {
+        // the view shown is the disabled tab: dark text reads on its pale picture
+        QPalette colours = button->palette();
+        colours.setColor(QPalette::Disabled, QPalette::Text, QColor(0, 80, 90));
+        button->setPalette(colours);
+    }
     parentsButton_->setTooltipText(QStringLiteral("家长操作"));
     teachersButton_->setTooltipText(QStringLiteral("老师操作"));
     parentsButton_->setEnabled(false);
