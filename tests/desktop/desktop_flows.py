@@ -349,13 +349,19 @@ def statistics_refresh_twice(desk):
           "the table has %d rows after two refreshes, %d before" % (len(again["rows"]), len(table["rows"])))
 
 
-def double_click_send(desk):
+def reply_to_first_row(desk):
+    """Signed in, the inbox's first row selected and 回复 pressed: the compose window is active."""
     client, inbox = open_inbox(desk)
     close_popup_if_any(client)
     desk.display.click(center(inbox["rows"][0]["rects"][NAME_COLUMN]))
     wait_for("row 0 selected", lambda: inbox_list(client)["selected"] == 0, 5)
     client.click(control(client.main_window(), text="回复", parent="CRecBoxDlg"))
     client.wait_active(COMPOSE_TITLE)
+    return client
+
+
+def double_click_send(desk):
+    client = reply_to_first_row(desk)
     text = "desktop %d" % time.time()
     client.type_into(COMPOSE_TITLE, text_box, text)
     desk.service.fault("NewMasterSendMsg", "delay", 1500)
@@ -375,12 +381,7 @@ def double_click_send(desk):
 
 
 def close_compose_mid_send(desk):
-    client, inbox = open_inbox(desk)
-    close_popup_if_any(client)
-    desk.display.click(center(inbox["rows"][0]["rects"][NAME_COLUMN]))
-    wait_for("row 0 selected", lambda: inbox_list(client)["selected"] == 0, 5)
-    client.click(control(client.main_window(), text="回复", parent="CRecBoxDlg"))
-    client.wait_active(COMPOSE_TITLE)
+    client = reply_to_first_row(desk)
     client.type_into(COMPOSE_TITLE, text_box, "closed while sending")
     desk.service.fault("NewMasterSendMsg", "delay", 3000)
     client.click(control(client.wait_window(COMPOSE_TITLE), text="发送"))

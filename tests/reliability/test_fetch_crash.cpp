@@ -4,6 +4,7 @@
 #include "cli_runner.h"
 #include "db/db_connection.h"
 #include "demo_service.h"
+#include "file_watch.h"
 #include "program_dir.h"
 
 #include <QDir>
@@ -68,21 +69,7 @@ public:
 
     // Polls the running program until its journal has been held for heldMs; false when the
     // program ended first.
-    bool waitUntilHeld(QProcess& process, qint64 heldMs)
-    {
-        QElapsedTimer held;
-        while (!process.waitForFinished(1)) {
-            if (!QFileInfo::exists(journal_)) {
-                held.invalidate();
-                continue;
-            }
-            if (!held.isValid())
-                held.start();
-            if (held.elapsed() >= heldMs)
-                return true;
-        }
-        return false;
-    }
+    bool waitUntilHeld(QProcess& process, qint64 heldMs) { return waitWhileFileHeld(process, journal_, heldMs); }
     bool storing() const { return QFileInfo::exists(journal_); }
 
 private:

@@ -5,6 +5,7 @@
 #include "cli_runner.h"
 #include "db/search/search_index.h"
 #include "demo_service.h"
+#include "file_watch.h"
 #include "search_data.h"
 #include "search_oracle.h"
 
@@ -46,23 +47,6 @@ void copyDir(const QString& from, const QString& to)
 {
     for (const QString& name : QDir(from).entryList(QDir::Files))
         QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
-}
-
-// Waits until the file has existed for heldMs while the program runs; false when it ended first.
-bool waitForFile(QProcess& process, const QString& file, qint64 heldMs)
-{
-    QElapsedTimer held;
-    while (!process.waitForFinished(1)) {
-        if (!QFileInfo::exists(file)) {
-            held.invalidate();
-            continue;
-        }
-        if (!held.isValid())
-            held.start();
-        if (held.elapsed() >= heldMs)
-            return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -162,7 +146,7 @@ private slots:
         sync.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sync.start(qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/pondmere-cli"),
                    {"sync", "--dir", work.path()});
-        QVERIFY2(waitForFile(sync, dir + during, 5), "the sync ended before the kill");
+        QVERIFY2(waitWhileFileHeld(sync, dir + during, 5), "the sync ended before the kill");
         sync.kill();
         QVERIFY(sync.waitForFinished(10000));
 
