@@ -406,8 +406,8 @@ private slots:
             dlg.reject();
         }
         // the task still tells the status line (a blocking send): wait with the events running
+        QTRY_VERIFY_WITH_TIMEOUT(probe_->statuses().contains("发送老师消息成功/3000"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-        QVERIFY(probe_->statuses().contains("发送老师消息成功/3000"));
         QVERIFY(probe_->boxes().isEmpty());
     }
 

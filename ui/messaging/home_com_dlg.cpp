@@ -37,7 +37,7 @@ CHomeComDlg::CHomeComDlg(QWidget* parent)
     connect(outboxButton_, &QPushButton::clicked, this, &CHomeComDlg::ShowOutbox);
     connect(historyButton_, &QPushButton::clicked, this, &CHomeComDlg::OpenHistory);
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
+    find->setContext(Qt::WindowShortcut);  // the main window's keys reach the page while it shows
     connect(find, &QShortcut::activated, this, &CHomeComDlg::OpenSearch);
     ShowInbox();
     attachMessagingAutomation(*this);
