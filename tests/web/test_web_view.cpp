@@ -91,12 +91,16 @@ private slots:
         delete host_;
     }
 
-    void noticePageOverhangsItsArea()
+    void noticePageFillsItsArea()
     {
-        QCOMPARE(view()->geometry(), QRect(-4, -4, 824, 584));
+        QCOMPARE(view()->geometry(), QRect(0, 0, 720, 480));
         notice_->resize(500, 300);
-        QCOMPARE(view()->geometry(), QRect(-4, -4, 604, 404));
+        QCOMPARE(view()->geometry(), QRect(0, 0, 500, 300));
         notice_->resize(720, 480);
+        // every column of the notice table inside what shows
+        QTRY_VERIFY(js(QStringLiteral("document.getElementById('notices') !== null")).toBool());
+        QTRY_VERIFY(js(QStringLiteral("document.getElementById('notices').getBoundingClientRect().right <= "
+                                      "window.innerWidth && window.innerWidth <= 720")).toBool());
         QCOMPARE(view()->messageCaption(), QStringLiteral("Lumaqi-园长端"));
         QCOMPARE(view()->contextMenuMode(), int(COrvelHtmlView::OwnContextMenu));
         QTest::qWait(300);

@@ -4,12 +4,7 @@
 #include "ui/manage/web_addresses.h"
 
 #include <QKeyEvent>
-
-namespace {
-// the view overhangs the page on every side: its border and scroll bars lie outside
-constexpr int kOverhangOrigin = -4;
-constexpr int kOverhangGrowth = 104;
-}  // namespace
+#include <QWebEngineSettings>
 
 CNoticeDlg::CNoticeDlg(QWidget* parent, const QRect& rect) : QWidget(parent)
 {
@@ -19,13 +14,16 @@ CNoticeDlg::CNoticeDlg(QWidget* parent, const QRect& rect) : QWidget(parent)
     view_ = new CDemoView;
     view_->setAddress(NoticePageUrl());
     view_->CreateInPlace(placeholder);
+    // no scroll bars and no border, so the whole page shows: pushing the view past the page's
+    // edges to hide them would cut the page's right-hand columns
+    view_->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     placeView();
     setFocusProxy(view_);
 }
 
 void CNoticeDlg::placeView()
 {
-    view_->setGeometry(kOverhangOrigin, kOverhangOrigin, width() + kOverhangGrowth, height() + kOverhangGrowth);
+    view_->setGeometry(rect());
 }
 
 void CNoticeDlg::resizeEvent(QResizeEvent* event)
