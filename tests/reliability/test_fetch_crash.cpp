@@ -143,6 +143,10 @@ private slots:
 
         QProcess sync;
         sync.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // the companion's store stops at that row, counted over its inbox and outbox replies, until
+        // it is killed; the client fetches one box, so its kill comes by the reference store's time
+        const int fetched = full_.messages.toInt() - before_.messages.toInt();
+        const QByteArray pauseAt = QByteArray::number(std::max(1, int(into * fetched)));
         if (client) {
             // signs itself in, opens the messaging page and fetches the inbox
             QVERIFY(dir.installProgram("Pondmere"));
@@ -154,10 +158,15 @@ private slots:
             sync.setProcessEnvironment(dir.environment());
             sync.start(dir.file("Pondmere"));
         } else {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PONDMERE_TEST_STORE_PAUSE"), QString::fromLatin1(pauseAt));
+            sync.setProcessEnvironment(environment);
             sync.start(cliPath(), {"sync", "--dir", dir.path()});
         }
         StoreWatch watch(dir.path());
-        QVERIFY2(watch.waitUntilHeld(sync, std::max<qint64>(kSettleMs, qint64(into * storeMs_))),
+        const bool held = client ? watch.waitUntilHeld(sync, std::max<qint64>(kSettleMs, qint64(into * storeMs_)))
+                                 : waitWhileFileHeld(sync, dir.file("store-paused"), 0);
+        QVERIFY2(held,
                  qPrintable(QStringLiteral("the sync ended (%1) before the kill; message boxes: %2")
                                 .arg(sync.exitCode())
                                 .arg(dir.messages().join(QStringLiteral(" | ")))));
