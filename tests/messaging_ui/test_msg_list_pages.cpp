@@ -48,6 +48,17 @@ ReplyRow inboxRow(int id, const QString& intime, const QString& sender = QString
     return r;
 }
 
+// A message the principal sent today to the given receivers.
+ReplyRow sentRow(const QString& receiverIds, const QString& receiverNames)
+{
+    ReplyRow sent = inboxRow(5, timeText(QDateTime(QDate::currentDate(), QTime(10, 0))));
+    sent.SendId = QString::number(kPrincipal);
+    sent.SendName = QStringLiteral("园长");
+    sent.RvId = receiverIds;
+    sent.RvName = receiverNames;
+    return sent;
+}
+
 QList<ReplyRow> inboxRows(int count, int firstId = 1)
 {
     QList<ReplyRow> rows;
@@ -319,12 +330,7 @@ private slots:
 
     void outboxListsAMessageOnceWithAllItsReceivers()
     {
-        ReplyRow sent = inboxRow(5, timeText(QDateTime(QDate::currentDate(), QTime(10, 0))));
-        sent.SendId = QString::number(kPrincipal);
-        sent.SendName = QStringLiteral("园长");
-        sent.RvId = QStringLiteral("1,2,3");
-        sent.RvName = QStringLiteral("A;B;C");
-        QVERIFY(dir_->store({sent}, kGarden));
+        QVERIFY(dir_->store({sentRow(QStringLiteral("1,2,3"), QStringLiteral("A;B;C"))}, kGarden));
         open();
         probe_->clear();
         home_->ShowOutbox();
@@ -345,12 +351,7 @@ private slots:
     // opaque over the list.
     void outboxViewShowsTheSenderOpaquely()
     {
-        ReplyRow sent = inboxRow(5, timeText(QDateTime(QDate::currentDate(), QTime(10, 0))));
-        sent.SendId = QString::number(kPrincipal);
-        sent.SendName = QStringLiteral("园长");
-        sent.RvId = QStringLiteral("1,2");
-        sent.RvName = QStringLiteral("A;B");
-        QVERIFY(dir_->store({sent}, kGarden));
+        QVERIFY(dir_->store({sentRow(QStringLiteral("1,2"), QStringLiteral("A;B"))}, kGarden));
         open();
         home_->ShowOutbox();
         CSendBoxDlg* outbox = home_->outbox();
