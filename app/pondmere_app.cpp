@@ -2,10 +2,10 @@
 
 #include "app/main_pages.h"
 
-#include "app/locks.h"
-#include "app/main_ini.h"
-#include "app/server_settings.h"
-#include "app/shared_state.h"
+#include "session/locks.h"
+#include "session/main_ini.h"
+#include "session/server_settings.h"
+#include "session/session_data.h"
 #include "db/schema.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
@@ -39,19 +39,19 @@ bool CPondmereApp::InitInstance()
 
     // Touch the locks so they exist before any worker (order: Log, Statistics, MessageStore, Sync).
     LogLock();
-    app::StatisticsLock();
-    app::MessageStoreLock();
-    app::SyncLock();
+    session::StatisticsLock();
+    session::MessageStoreLock();
+    session::SyncLock();
 
-    app::SharedState& s = app::state();
-    app::resetDefaults(s);
+    session::SessionData& s = session::state();
+    session::resetDefaults(s);
     s.ProgramDirectory = platform::executableDirectory();
-    const app::ServerSettings server = app::readServerSettings(s.ProgramDirectory);
+    const session::ServerSettings server = session::readServerSettings(s.ProgramDirectory);
     if (!server.problem.isEmpty()) {
         platform::messageBox(server.problem);
         return false;
     }
-    app::applyServerSettings(s, server);
+    session::applyServerSettings(s, server);
 
     if (CountRunningCopies() >= 2) {
         platform::messageBox(QStringLiteral("请先关闭已打开的Lumaqi-园长端"), platform::kAppCaption, platform::MB_OK);
@@ -70,7 +70,7 @@ bool CPondmereApp::InitInstance()
     }
     UpgradeDatabase(s.ProgramDirectory);
 
-    if (app::ReadCanUpdate(s.ProgramDirectory) != 0) {
+    if (session::ReadCanUpdate(s.ProgramDirectory) != 0) {
         platform::startDetached(s.ProgramDirectory + platform::executableName(QStringLiteral("update")));
         return false;
     }

@@ -5,7 +5,7 @@
 // milliseconds, 0 to keep the text until the next one, -1 to only re-position the line.
 // The message is sent, so the text outlives the call; a worker waits until the window thread has
 // shown it, so the window thread must not wait for that worker meanwhile.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "platform/message_port.h"
 
 #include <QString>
@@ -14,7 +14,7 @@ namespace app {
 
 inline void ShowStatusText(const QString& text, int displayMs)
 {
-    platform::sendMessage(state().StatusLine, platform::WM_STATUS_TEXT, platform::WPARAM(&text),
+    platform::sendMessage(session::state().StatusLine, platform::WM_STATUS_TEXT, platform::WPARAM(&text),
                           platform::LPARAM(displayMs));
 }
 

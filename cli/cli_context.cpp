@@ -1,7 +1,7 @@
 #include "cli/cli_context.h"
 
-#include "app/server_settings.h"
-#include "app/shared_state.h"
+#include "session/server_settings.h"
+#include "session/session_data.h"
 #include "db/schema.h"
 
 #include <QCoreApplication>
@@ -29,15 +29,15 @@ bool prepareProgramDirectory(const QString& directory, QString& error)
         error = QStringLiteral("程序目录不存在：") + directory;
         return false;
     }
-    app::SharedState& s = app::state();
-    app::resetDefaults(s);
+    session::SessionData& s = session::state();
+    session::resetDefaults(s);
     s.ProgramDirectory = QDir(directory).absolutePath() + QLatin1Char('/');
-    const app::ServerSettings server = app::readServerSettings(s.ProgramDirectory);
+    const session::ServerSettings server = session::readServerSettings(s.ProgramDirectory);
     if (!server.problem.isEmpty()) {
         error = server.problem;
         return false;
     }
-    app::applyServerSettings(s, server);
+    session::applyServerSettings(s, server);
     if (!QFile::exists(s.configPath()) && !CreateDatabase(s.ProgramDirectory)) {
         QFile::remove(s.configPath());
         error = QStringLiteral("创建数据库失败");

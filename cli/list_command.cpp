@@ -77,7 +77,7 @@ int runList(const QStringList& arguments)
         err << error << Qt::endl;
         return LocalFailure;
     }
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     filter.gardenId = s.CurrentGarden.GardenId;
     filter.userId = s.CurrentUser.userid;
     const messaging::ListPage loaded = messaging::LoadListPage(s.ProgramDirectory, filter, page);

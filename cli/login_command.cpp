@@ -1,6 +1,6 @@
 #include "cli/login_command.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "cli/cli_context.h"
 #include "cli/sign_in.h"
 
@@ -27,7 +27,7 @@ int runLogin(const QStringList& arguments)
     if (const int code = signIn(options, error); code != Ok)
         return fail(code, error);
 
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     int children = 0;
     for (const ClassInfo& c : s.ClassList)
         children += int(c.babies.size());

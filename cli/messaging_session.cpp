@@ -14,7 +14,7 @@ bool loadSignedInSession(const QString& directory, QString& error)
 {
     if (!prepareProgramDirectory(directory, error))
         return false;
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     // the proxy values and the last account, as the login window reads them
     if (!login::LoadSavedSignIn(s, platform::credentialStore()).loaded) {
         error = QStringLiteral("读取配置信息失败");
@@ -54,7 +54,7 @@ bool loadSignedInSession(const QString& directory, QString& error)
     return true;
 }
 
-messaging::FetchSettings fetchSettings(const app::SharedState& s)
+messaging::FetchSettings fetchSettings(const session::SessionData& s)
 {
     return {s.ProgramDirectory,
             {s.ServiceUrl, s.UseProxy, s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword},

@@ -1,7 +1,7 @@
 #pragma once
 // The signed-in account the messaging commands work for: the last account that signed in
 // (pondmere-cli login), its garden, classes, children and teachers, read from config.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/messaging/message_fetch.h"
 #include "core/messaging/status_sink.h"
 
@@ -13,7 +13,7 @@ namespace cli {
 // the reason when nobody has signed in yet or config cannot be read.
 bool loadSignedInSession(const QString& directory, QString& error);
 
-messaging::FetchSettings fetchSettings(const app::SharedState& s);
+messaging::FetchSettings fetchSettings(const session::SessionData& s);
 // Progress texts go to stderr, one a line.
 messaging::StatusSink stderrStatus();
 

@@ -68,7 +68,7 @@ int runSearch(const QStringList& arguments)
     QString error;
     if (!loadSignedInSession(options.value(QStringLiteral("dir")), error))
         return fail(LocalFailure, error);
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     request.gardenId = s.CurrentGarden.GardenId;
     request.userId = s.CurrentUser.userid;
     search::IndexOutcome prepared;

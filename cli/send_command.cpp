@@ -51,7 +51,7 @@ bool resolveAll(const QList<Candidate>& candidates, const QStringList& keys, con
 }
 
 // Uploads each file as the upload window does; the entries go into the attachment list.
-bool uploadAll(const app::SharedState& s, const QStringList& files, QStringList& entries, QString& error)
+bool uploadAll(const session::SessionData& s, const QStringList& files, QStringList& entries, QString& error)
 {
     const ServiceEndpoint proxy{s.ServiceUrl, s.UseProxy, s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword};
     for (const QString& file : files) {
@@ -100,7 +100,7 @@ int runSend(const QStringList& arguments)
         err << error << Qt::endl;
         return LocalFailure;
     }
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     QList<Candidate> children;
     for (const ClassInfo& c : s.ClassList)
         for (const BabyInfo& b : c.babies)

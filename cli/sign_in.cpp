@@ -39,7 +39,7 @@ int signIn(const QCommandLineParser& options, QString& failure)
         failure = text;
         return code;
     };
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     platform::CredentialStore& store = platform::credentialStore();
     const login::SavedSignIn saved = login::LoadSavedSignIn(s, store);
     if (!saved.loaded)

@@ -67,7 +67,7 @@ int runStats(const QStringList& arguments)
     QString error;
     if (!loadSignedInSession(options.value(QStringLiteral("dir")), error))
         return fail(LocalFailure, error);
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     const int classIndex = classIndexOf(s.ClassList, options.value(QStringLiteral("class")));
     if (classIndex == -2)
         return fail(Usage, QStringLiteral("stats: no class ") + options.value(QStringLiteral("class")));

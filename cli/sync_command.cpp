@@ -1,6 +1,6 @@
 #include "cli/sync_command.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 #include "cli/cli_context.h"
 #include "cli/messaging_session.h"
 #include "core/messaging/fetch_window.h"
@@ -28,18 +28,18 @@ int runSync(const QStringList& arguments)
         err << error << Qt::endl;
         return LocalFailure;
     }
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     const messaging::MailBox box =
         options.isSet(QStringLiteral("outbox")) ? messaging::MailBox::Outbox : messaging::MailBox::Inbox;
     const messaging::StatusSink status = stderrStatus();
     messaging::showStatus(status, messaging::kFetchingText, 0);
     messaging::FetchWindow window;
     {
-        std::lock_guard storeLock(app::MessageStoreLock());
+        std::lock_guard storeLock(session::MessageStoreLock());
         window = messaging::ComputeFetchWindow(s.ProgramDirectory, s.CurrentGarden.GardenId, box,
                                                QDateTime::currentDateTime());
     }
-    std::lock_guard sync(app::SyncLock());
+    std::lock_guard sync(session::SyncLock());
     CSocketWebservice client;
     messaging::StoreResult stored;
     QString reason;

@@ -1,7 +1,7 @@
 #include "cli/update_check_command.h"
 
-#include "app/main_ini.h"
-#include "app/shared_state.h"
+#include "session/main_ini.h"
+#include "session/session_data.h"
 #include "cli/cli_context.h"
 #include "cli/sign_in.h"
 #include "http/http_get.h"
@@ -166,14 +166,14 @@ int runUpdateCheck(const QStringList& arguments)
     QString error;
     if (!prepareProgramDirectory(options.value(QStringLiteral("dir")), error))
         return fail(LocalFailure, error);
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     Report report;
     report.installed = selfupdate::SelfUpdate::readInstalledVersion(s.ProgramDirectory);
     s.LocalVersion = report.installed;
 
     // the client hands over at start-up, before signing in, while an unpacked update waits
-    if (app::ReadCanUpdate(s.ProgramDirectory) != 0) {
-        report.server = app::readLoginValue(s.ProgramDirectory, QStringLiteral("server_version"));
+    if (session::ReadCanUpdate(s.ProgramDirectory) != 0) {
+        report.server = session::readLoginValue(s.ProgramDirectory, QStringLiteral("server_version"));
         report.kind = kindName(selfupdate::compareVersions(report.installed, report.server));
         report.result = QStringLiteral("waiting");
         report.message = QStringLiteral("已有下载好的更新等待安装");

@@ -1,7 +1,7 @@
 #include "selfupdate/self_update.h"
 
-#include "app/main_ini.h"
-#include "app/shared_state.h"
+#include "session/main_ini.h"
+#include "session/session_data.h"
 #include "http/host_address.h"
 #include "http/http_get.h"
 #include "platform/ini_file.h"
@@ -33,7 +33,7 @@ void removeUnpacked(const QStringList& files, const QString& updateFolder)
 
 }  // namespace
 
-UpdateSettings UpdateSettings::fromState(const app::SharedState& state)
+UpdateSettings UpdateSettings::fromState(const session::SessionData& state)
 {
     return {state.ProgramDirectory, state.UpdateHost, state.UpdateKey, state.UseProxy, state.ProxyAdd,
             state.ProxyPort, state.ProxyUser, state.ProxyPassword};
@@ -46,7 +46,7 @@ SelfUpdate::SelfUpdate(UpdateSettings settings, QString localVersion, QString se
 
 QString SelfUpdate::readInstalledVersion(const QString& programDirectory)
 {
-    return app::readLoginValue(programDirectory, QStringLiteral("version"), app::kMainIniBuffer);
+    return session::readLoginValue(programDirectory, QStringLiteral("version"), session::kMainIniBuffer);
 }
 
 UpdateKind SelfUpdate::check(const QString& localVersion, const QString& serverVersion)
@@ -112,8 +112,8 @@ UnpackResult SelfUpdate::installPackage(const UnpackLimits& limits)
         removeUnpacked(result.files, updateFolder());
         return result;
     }
-    app::writeLoginValue(settings_.programDirectory, QStringLiteral("server_version"), serverVersion_);
-    app::writeLoginValue(settings_.programDirectory, QStringLiteral("can_update"), QStringLiteral("1"));
+    session::writeLoginValue(settings_.programDirectory, QStringLiteral("server_version"), serverVersion_);
+    session::writeLoginValue(settings_.programDirectory, QStringLiteral("can_update"), QStringLiteral("1"));
     return result;
 }
 

@@ -15,8 +15,8 @@
 
 #include <QString>
 
-namespace app {
-struct SharedState;
+namespace session {
+struct SessionData;
 }
 
 namespace selfupdate {
@@ -31,7 +31,7 @@ struct UpdateSettings {
     QString proxyUser;
     QString proxyPassword;
 
-    static UpdateSettings fromState(const app::SharedState& state);
+    static UpdateSettings fromState(const session::SessionData& state);
 };
 
 enum class DownloadEvent { Ignored, Starting, Progress, Unpacked, UnpackFailed, DownloadFailed, NotFound, Paused };

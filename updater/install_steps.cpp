@@ -1,6 +1,6 @@
 #include "updater/install_steps.h"
 
-#include "app/main_ini.h"
+#include "session/main_ini.h"
 #include "platform/processes.h"
 #include "platform/shell.h"
 #include "selfupdate/update_folder.h"
@@ -75,8 +75,8 @@ void removeUpdateFolder(const QString& folder)
 InstallVersions readVersions(const QString& programDirectory)
 {
     // the client's own buffer: a shorter one would cut long versions and name the wrong folder
-    return {app::readLoginValue(programDirectory, QStringLiteral("version"), app::kMainIniBuffer),
-            app::readLoginValue(programDirectory, QStringLiteral("server_version"), app::kMainIniBuffer)};
+    return {session::readLoginValue(programDirectory, QStringLiteral("version"), session::kMainIniBuffer),
+            session::readLoginValue(programDirectory, QStringLiteral("server_version"), session::kMainIniBuffer)};
 }
 
 QString clientPath(const QString& programDirectory)
@@ -150,8 +150,8 @@ InstallVersions installUpdate(const QString& programDirectory)
 
 void finishInstall(const QString& programDirectory, const InstallVersions& versions)
 {
-    app::writeLoginValue(programDirectory, QStringLiteral("version"), versions.serverVersion);
-    app::writeLoginValue(programDirectory, QStringLiteral("can_update"), QStringLiteral("0"));
+    session::writeLoginValue(programDirectory, QStringLiteral("version"), versions.serverVersion);
+    session::writeLoginValue(programDirectory, QStringLiteral("can_update"), QStringLiteral("0"));
     platform::startDetached(programDirectory + platform::executableName(QStringLiteral("Pondmere")));
 }
 

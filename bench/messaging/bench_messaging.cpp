@@ -1,6 +1,6 @@
 // Storing a fetched reply of N messages × 3 receivers, against raw prepared inserts of the same
 // rows into the same schema; and an inbox reload (count + first page) as the database grows.
-#include "app/locks.h"
+#include "session/locks.h"
 #include "core/messaging/message_list.h"
 #include "core/messaging/message_store.h"
 #include "db/db_connection.h"
@@ -59,7 +59,7 @@ void BM_StoreReply(benchmark::State& state)
         auto dir = std::make_unique<FreshDir>();
         CXmlDocument doc(parsed);
         state.ResumeTiming();
-        std::lock_guard lock(app::MessageStoreLock());
+        std::lock_guard lock(session::MessageStoreLock());
         const messaging::StoreResult result = messaging::StoreMessageReply(dir->path, kGarden, doc);
         if (!result.ok || result.messagesAdded != count || result.relationsAdded != 3 * count)
             state.SkipWithError("store failed");
@@ -112,7 +112,7 @@ const FreshDir& filledDir(int count, int minutesApart)
     if (!dir) {
         dir = std::make_unique<FreshDir>();
         CXmlDocument doc(bench::reply(messages(count, minutesApart)));
-        std::lock_guard lock(app::MessageStoreLock());
+        std::lock_guard lock(session::MessageStoreLock());
         if (!messaging::StoreMessageReply(dir->path, kGarden, doc).ok)
             std::abort();
     }

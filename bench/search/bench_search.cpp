@@ -1,7 +1,7 @@
 // Searching stored messages: three-character queries over 100,000 messages through the trigram
 // index against the LIKE scan of every message (same results), and the first build of the index
 // against storing the same messages.
-#include "app/locks.h"
+#include "session/locks.h"
 #include "core/messaging/message_store.h"
 #include "core/search/message_search.h"
 #include "db/schema.h"
@@ -89,7 +89,7 @@ const CXmlDocument& parsedReply()
 void store(const Dir& dir)
 {
     CXmlDocument doc(parsedReply());
-    std::lock_guard lock(app::MessageStoreLock());
+    std::lock_guard lock(session::MessageStoreLock());
     if (messaging::StoreMessageReply(dir.path, kGarden, doc).messagesAdded != kMessages)
         std::abort();
 }

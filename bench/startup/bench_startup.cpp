@@ -8,7 +8,7 @@
 #include "bench_support.h"
 #include "message_rows.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 #include "core/messaging/message_store.h"
 #include "db/schema.h"
 #include "demo_service.h"
@@ -115,7 +115,7 @@ qint64 inboxPeakKiB(const QProcessEnvironment& display, int count)
     }
     {
         CXmlDocument reply(bench::reply(bench::messages(count, 1, kPrincipal, QDateTime::currentDateTime())));
-        std::lock_guard lock(app::MessageStoreLock());
+        std::lock_guard lock(session::MessageStoreLock());
         if (messaging::StoreMessageReply(client.path(), kGarden, reply).messagesAdded != count) {
             std::printf("bench_startup: the messages were not stored\n");
             return 0;

@@ -7,7 +7,7 @@
 #include "bench_support.h"
 #include "message_rows.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 #include "core/messaging/message_fetch.h"
 #include "db/schema.h"
 #include "demo_service.h"
@@ -61,7 +61,7 @@ double fetchAndStore(const DemoService& service, int expected)
     CSocketWebservice client;
     messaging::StoreResult stored;
     QString reason;
-    std::lock_guard sync(app::SyncLock());
+    std::lock_guard sync(session::SyncLock());
     const auto start = std::chrono::steady_clock::now();
     const messaging::FetchOutcome outcome = messaging::FetchMessages(client, settings, window(), {}, &stored, &reason);
     const double seconds = secondsSince(start);

@@ -5,7 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/message_port.h"
 
-bool SignIn(CSocketWebservice& client, const LoginJob& job, QString& failureText, app::SharedState& state)
+bool SignIn(CSocketWebservice& client, const LoginJob& job, QString& failureText, session::SessionData& state)
 {
     const QString prefix = QStringLiteral("登录失败!!\r\n");
     QString reply;

@@ -1,7 +1,7 @@
 #pragma once
 // One login attempt: the call of "NewMasterLogin" and its reply, run on a worker thread that
 // reports to the login window with WM_LOGIN_RESULT.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "http/socket_webservice.h"
 #include "platform/messages.h"
 
@@ -40,7 +40,7 @@ private:
 
 // Signs in and stores the reply; on false failureText is what the user is shown
 // ("登录失败!!\r\n" and the reason).
-bool SignIn(CSocketWebservice& client, const LoginJob& job, QString& failureText, app::SharedState& state = app::state());
+bool SignIn(CSocketWebservice& client, const LoginJob& job, QString& failureText, session::SessionData& state = session::state());
 
 // The worker's body: on failure a message box and WM_LOGIN_RESULT -1 sent to the owner, on
 // success WM_LOGIN_RESULT 1 posted.

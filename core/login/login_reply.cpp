@@ -1,6 +1,6 @@
 #include "core/login/login_reply.h"
 
-#include "app/server_settings.h"
+#include "session/server_settings.h"
 #include "http/host_address.h"
 #include "db/db_connection.h"
 #include "db/garden_store.h"
@@ -36,7 +36,7 @@ void sortById(QList<Record>& list, int Record::*id)
 
 class LoginReply {
 public:
-    LoginReply(const QString& reply, app::SharedState& state, CDbConnection& db)
+    LoginReply(const QString& reply, session::SessionData& state, CDbConnection& db)
         : doc_(reply), text_(reply), s_(state), db_(db), logDir_(state.ProgramDirectory)
     {
     }
@@ -70,7 +70,7 @@ private:
 
     CXmlDocument doc_;
     const QString& text_;
-    app::SharedState& s_;
+    session::SessionData& s_;
     CDbConnection& db_;
     QString logDir_;
     bool failed_ = false;
@@ -90,7 +90,7 @@ bool LoginReply::process(QString& errorText)
     }
 
     doc_.RestartChildren();
-    const QString configuredFileHost = app::hostWithPort(app::readServerSettings(s_.ProgramDirectory).fileHost);
+    const QString configuredFileHost = session::hostWithPort(session::readServerSettings(s_.ProgramDirectory).fileHost);
     if (doc_.FindChild(u"F"))
         s_.FileHost = http::inSchemeOf(doc_.ChildText(), configuredFileHost);
     else
@@ -336,7 +336,7 @@ bool LoginReply::loadLocalCopy(QString& errorText)
 
 }  // namespace
 
-bool ProcessLoginReply(const QString& reply, QString& errorText, app::SharedState& state)
+bool ProcessLoginReply(const QString& reply, QString& errorText, session::SessionData& state)
 {
     errorText.clear();
     try {

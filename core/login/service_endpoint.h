@@ -1,11 +1,11 @@
 #pragma once
 // Where every call goes: the service address and the proxy values of the shared state.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "net/web_method.h"
 
 namespace login {
 
-inline ServiceEndpoint endpointOf(const app::SharedState& s)
+inline ServiceEndpoint endpointOf(const session::SessionData& s)
 {
     return ServiceEndpoint{s.ServiceUrl, s.UseProxy, s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword};
 }

@@ -7,7 +7,7 @@
 
 namespace login {
 
-SavedSignIn LoadSavedSignIn(app::SharedState& state, platform::CredentialStore& store)
+SavedSignIn LoadSavedSignIn(session::SessionData& state, platform::CredentialStore& store)
 {
     SavedSignIn result;
     LoginSettings row;
@@ -51,7 +51,7 @@ SavedSignIn LoadSavedSignIn(app::SharedState& state, platform::CredentialStore& 
 
 namespace {
 
-bool writeProxyRow(const app::SharedState& state, const ProxyValues& values)
+bool writeProxyRow(const session::SessionData& state, const ProxyValues& values)
 {
     try {
         CDbConnection db;
@@ -69,7 +69,7 @@ bool writeProxyRow(const app::SharedState& state, const ProxyValues& values)
 
 }  // namespace
 
-bool SaveProxySettings(app::SharedState& state, platform::CredentialStore& store, const ProxyValues& values,
+bool SaveProxySettings(session::SessionData& state, platform::CredentialStore& store, const ProxyValues& values,
                        bool& storeUnavailable)
 {
     // All or nothing: the database first, then the store; the shared state only once both hold.

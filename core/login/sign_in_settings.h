@@ -1,7 +1,7 @@
 #pragma once
 // What the login window starts from: the Login row of the local database (proxy values,
 // last account, "remember password") and the secrets of the credential store.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "platform/credential_store.h"
 
 namespace login {
@@ -13,7 +13,7 @@ struct SavedSignIn {
 
 // Fills the proxy values, RememberPassword and the last account (user name, its remembered
 // password, its garden's name) into state.
-SavedSignIn LoadSavedSignIn(app::SharedState& state, platform::CredentialStore& store);
+SavedSignIn LoadSavedSignIn(session::SessionData& state, platform::CredentialStore& store);
 
 // The proxy dialog's save: the values into state and the Login row, the password into the
 // store. False when the database could not be written.
@@ -24,7 +24,7 @@ struct ProxyValues {
     QString user;
     QString password;
 };
-bool SaveProxySettings(app::SharedState& state, platform::CredentialStore& store, const ProxyValues& values,
+bool SaveProxySettings(session::SessionData& state, platform::CredentialStore& store, const ProxyValues& values,
                        bool& storeUnavailable);
 
 }  // namespace login

@@ -1,6 +1,6 @@
 #include "core/messaging/attachments.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "http/host_address.h"
 
 #include <QFileInfo>
@@ -67,7 +67,7 @@ QList<AttachmentLink> AttachmentLinks(const QString& att, const QString& httpHos
         const qsizetype bar = piece.indexOf(QLatin1Char('|'));
         if (bar < 0)
             continue;
-        links.append({piece.left(bar), http::hostUrl(http::inSchemeOf(httpHost, app::state().FileHost),
+        links.append({piece.left(bar), http::hostUrl(http::inSchemeOf(httpHost, session::state().FileHost),
                                                      QStringLiteral("/Attachments/") + piece.mid(bar + 1))});
     }
     return links;

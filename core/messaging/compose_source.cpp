@@ -1,6 +1,6 @@
 #include "core/messaging/compose_source.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 #include "core/messaging/attachments.h"
 #include "db/db_connection.h"
 #include "db/schema.h"
@@ -14,7 +14,7 @@ namespace {
 template <class Read>
 void readFirstRow(const QString& programDirectory, const QString& sql, qlonglong msgId, Read&& read)
 {
-    std::lock_guard storeLock(app::MessageStoreLock());
+    std::lock_guard storeLock(session::MessageStoreLock());
     try {
         CDbConnection connection;
         connection.open(ConfigPath(programDirectory));

@@ -1,6 +1,6 @@
 #include "core/messaging/history_fragment.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/messaging/message_time.h"
 #include "http/host_address.h"
 #include "net/xml/xml_document.h"
@@ -34,7 +34,7 @@ void appendBlock(CXmlDocument& doc, const HistoryRow& row, int principalId)
     doc.AppendElement(u"div");
     doc.SetAttribute(u"class", QStringLiteral("pdiv"));
     doc.SetAttribute(u"sid", QStringLiteral("123"));
-    doc.SetAttribute(u"b", http::hostUrl(http::inSchemeOf(row.HttpHost, app::state().FileHost),
+    doc.SetAttribute(u"b", http::hostUrl(http::inSchemeOf(row.HttpHost, session::state().FileHost),
                                          QStringLiteral("/Attachment/")));
     doc.SetAttribute(u"f", row.att);
 

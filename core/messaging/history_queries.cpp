@@ -1,6 +1,6 @@
 #include "core/messaging/history_queries.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 #include "core/messaging/paging.h"
 #include "db/db_connection.h"
 #include "db/schema.h"
@@ -42,7 +42,7 @@ HistoryPage LoadHistoryPage(const QString& programDirectory, int gardenId, int c
 {
     HistoryPage result;
     result.page = page;
-    std::lock_guard storeLock(app::MessageStoreLock());
+    std::lock_guard storeLock(session::MessageStoreLock());
     try {
         CDbConnection connection;
         connection.open(ConfigPath(programDirectory));

@@ -1,7 +1,7 @@
 #include "core/messaging/message_fetch.h"
 
-#include "app/locks.h"
-#include "app/main_ini.h"
+#include "session/locks.h"
+#include "session/main_ini.h"
 #include "db/search/search_index.h"
 #include "http/socket_webservice.h"
 #include "net/xml/xml_document.h"
@@ -12,7 +12,7 @@ namespace messaging {
 
 bool AutoFetchEnabled(const QString& programDirectory)
 {
-    return app::readLoginValue(programDirectory, QStringLiteral("auto_get_msg"), app::kMainIniBuffer) ==
+    return session::readLoginValue(programDirectory, QStringLiteral("auto_get_msg"), session::kMainIniBuffer) ==
            QLatin1String("1");
 }
 
@@ -32,7 +32,7 @@ FetchOutcome FetchMessages(CSocketWebservice& client, const FetchSettings& setti
     CXmlDocument doc(reply);
     StoreResult stored;
     {
-        std::lock_guard storeLock(app::MessageStoreLock());
+        std::lock_guard storeLock(session::MessageStoreLock());
         stored = StoreMessageReply(settings.programDirectory, settings.gardenId, doc);
     }
     // outside the lock: the lists reload meanwhile; a search joins the index with config, so it

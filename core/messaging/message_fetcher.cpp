@@ -1,6 +1,6 @@
 #include "core/messaging/message_fetcher.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 
 #include <mutex>
 
@@ -32,7 +32,7 @@ MessageFetcher::MessageFetcher(Options options, QObject* parent)
     calls.closingText = QStringLiteral("关闭窗口中");
     calls.closingMs = kClosingMs;
     calls.prepare = [this] {
-        std::lock_guard storeLock(app::MessageStoreLock());
+        std::lock_guard storeLock(session::MessageStoreLock());
         const QDateTime now = options_.now ? options_.now() : QDateTime::currentDateTime();
         const FetchWindow window =
             ComputeFetchWindow(options_.settings.programDirectory, options_.settings.gardenId, options_.box, now);
@@ -40,7 +40,7 @@ MessageFetcher::MessageFetcher(Options options, QObject* parent)
         shared_->window = window;
     };
     auto job = [shared = shared_](CSocketWebservice& client, const worker::StatusSink& status) {
-        std::lock_guard sync(app::SyncLock());
+        std::lock_guard sync(session::SyncLock());
         FetchWindow window;
         {
             std::lock_guard lock(shared->windowMutex);

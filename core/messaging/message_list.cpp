@@ -1,6 +1,6 @@
 #include "core/messaging/message_list.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 #include "core/messaging/list_count_cache.h"
 #include "core/messaging/message_time.h"
 #include "core/messaging/paging.h"
@@ -214,7 +214,7 @@ ListPage LoadListPage(const QString& programDirectory, const ListFilter& request
         filter.sort = SortOrder{};
     ListPage result;
     result.page = page;
-    std::lock_guard storeLock(app::MessageStoreLock());
+    std::lock_guard storeLock(session::MessageStoreLock());
     try {
         CDbConnection connection;
         connection.open(ConfigPath(programDirectory));
@@ -270,7 +270,7 @@ bool DeleteMessages(const QString& programDirectory, MailBox box, const QList<ql
 
 bool MarkMessageRead(const QString& programDirectory, qlonglong msgId)
 {
-    std::lock_guard storeLock(app::MessageStoreLock());
+    std::lock_guard storeLock(session::MessageStoreLock());
     try {
         CDbConnection connection;
         connection.open(ConfigPath(programDirectory));

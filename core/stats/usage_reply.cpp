@@ -1,7 +1,7 @@
 #include "core/stats/usage_reply.h"
 
-#include "app/locks.h"
-#include "app/shared_state.h"
+#include "session/locks.h"
+#include "session/session_data.h"
 #include "net/xml/xml_document.h"
 
 #include <cmath>
@@ -62,7 +62,7 @@ UsageRecord& GardenUsage()
 
 UsageTarget SharedUsageTarget()
 {
-    return {GardenUsage(), app::state().ClassList};
+    return {GardenUsage(), session::state().ClassList};
 }
 
 int PercentOf(const QString& fraction)
@@ -81,7 +81,7 @@ bool ApplyUsageRecords(const QString& reply, UsageTarget target)
     CXmlDocument doc(reply);
     if (!doc.FindElement("REGION"))
         return false;
-    std::lock_guard lock(app::StatisticsLock());
+    std::lock_guard lock(session::StatisticsLock());
     while (doc.FindChild("row")) {
         const int type = integerAttribute(doc, "Type");
         const int ordinal = integerAttribute(doc, "iOrdinal");
@@ -104,7 +104,7 @@ bool ApplyGrowthProfiles(const QString& reply, UsageTarget target)
     if (!doc.FindElement("region"))
         return false;
     // the page reads these while it builds its tables
-    std::lock_guard lock(app::StatisticsLock());
+    std::lock_guard lock(session::StatisticsLock());
     while (doc.FindChild("u")) {
         if (BabyInfo* baby = findChild(target.classes, integerAttribute(doc, "gcid"), integerAttribute(doc, "userid"))) {
             baby->tpecrent = PercentOf(doc.ChildAttribute("tpecrent"));

@@ -14,7 +14,7 @@ struct UsageTarget {
     QList<ClassInfo>& classes;
 };
 
-// The process-wide garden total and the shared ClassList; guarded by app::StatisticsLock.
+// The process-wide garden total and the shared ClassList; guarded by session::StatisticsLock.
 UsageRecord& GardenUsage();
 UsageTarget SharedUsageTarget();
 

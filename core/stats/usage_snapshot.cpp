@@ -1,6 +1,6 @@
 #include "core/stats/usage_snapshot.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 
 #include <mutex>
 
@@ -8,7 +8,7 @@ namespace stats {
 
 UsageSnapshot TakeUsageSnapshot(UsageTarget target, int classIndex, UsageView view, UsageMeasure measure)
 {
-    std::lock_guard lock(app::StatisticsLock());
+    std::lock_guard lock(session::StatisticsLock());
     UsageSnapshot snapshot;
     if (classIndex < 0 || classIndex >= target.classes.size()) {
         snapshot.table = BuildGardenTable(target.garden, target.classes, view);

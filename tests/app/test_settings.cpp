@@ -1,5 +1,5 @@
-#include "app/main_ini.h"
-#include "app/server_settings.h"
+#include "session/main_ini.h"
+#include "session/server_settings.h"
 #include "http/host_address.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(QString, url);
-        QCOMPARE(app::hostUrl(host, "/MasterService.asmx"), url);
+        QCOMPARE(session::hostUrl(host, "/MasterService.asmx"), url);
     }
 
     void serviceHandedHostsKeepTheConfiguredScheme_data()
@@ -70,7 +70,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Server]\nservice_host=a.example\nupdate_host=" + host.toUtf8() + "\n");
         f.close();
-        const app::ServerSettings s = app::readServerSettings(d);
+        const session::ServerSettings s = session::readServerSettings(d);
         QVERIFY2(s.problem.contains("update_host") && s.problem.contains(says), qPrintable(s.problem));
     }
 
@@ -78,7 +78,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
-        const app::ServerSettings none = app::readServerSettings(d);
+        const session::ServerSettings none = session::readServerSettings(d);
         QCOMPARE(none.caFile, QString());
         QCOMPARE(none.serviceNamespace, QStringLiteral("http://tempuri.org/"));
         QCOMPARE(none.problem, QString());
@@ -86,27 +86,27 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Server]\nca_file=certs/school.pem\nservice_namespace=http://school.example/ws/\n");
         f.close();
-        const app::ServerSettings s = app::readServerSettings(d);
+        const session::ServerSettings s = session::readServerSettings(d);
         QCOMPARE(s.caFile, QDir(d).absoluteFilePath("certs/school.pem"));
         QCOMPARE(s.serviceNamespace, QStringLiteral("http://school.example/ws/"));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[Server]\nca_file=/etc/school/ca.pem\n");
         f.close();
-        QCOMPARE(app::readServerSettings(d).caFile, QStringLiteral("/etc/school/ca.pem"));
+        QCOMPARE(session::readServerSettings(d).caFile, QStringLiteral("/etc/school/ca.pem"));
     }
 
     void serverIniWithFallbacks()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
-        app::ServerSettings none = app::readServerSettings(d);
+        session::ServerSettings none = session::readServerSettings(d);
         QCOMPARE(none.serviceHost, QString("127.0.0.1"));
         QCOMPARE(none.proxyTestUser, QStringLiteral("岚舟"));
         QFile f(d + "server.ini");
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Server]\nservice_host=a.example:8080\nupdate_host=u.example\nupdate_key=abcd\n");
         f.close();
-        app::ServerSettings s = app::readServerSettings(d);
+        session::ServerSettings s = session::readServerSettings(d);
         QCOMPARE(s.serviceHost, QString("a.example:8080"));
         QCOMPARE(s.fileHost, QString("a.example:8080"));  // missing keys follow the service host
         QCOMPARE(s.updateHost, QString("u.example"));
@@ -117,13 +117,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
-        QCOMPARE(app::ReadCanUpdate(d), 0);
-        QVERIFY(app::writeLoginValue(d, "can_update", "1"));
-        QCOMPARE(app::ReadCanUpdate(d), 1);
-        QVERIFY(app::writeLoginValue(d, "can_update", "garbage"));
-        QCOMPARE(app::ReadCanUpdate(d), 0);
-        QVERIFY(app::writeLoginValue(d, "server_version", "1.2.3.4567890"));
-        QCOMPARE(app::readLoginValue(d, "server_version", app::kUpdaterIniBuffer), QString("1.2.3.45678"));
+        QCOMPARE(session::ReadCanUpdate(d), 0);
+        QVERIFY(session::writeLoginValue(d, "can_update", "1"));
+        QCOMPARE(session::ReadCanUpdate(d), 1);
+        QVERIFY(session::writeLoginValue(d, "can_update", "garbage"));
+        QCOMPARE(session::ReadCanUpdate(d), 0);
+        QVERIFY(session::writeLoginValue(d, "server_version", "1.2.3.4567890"));
+        QCOMPARE(session::readLoginValue(d, "server_version", session::kUpdaterIniBuffer), QString("1.2.3.45678"));
     }
 };
 

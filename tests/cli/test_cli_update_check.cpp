@@ -1,7 +1,7 @@
 // pondmere-cli update-check against the demo service's update host, in a fresh program directory
 // with a stand-in updater that only leaves a mark: what is downloaded, unpacked, recorded in
 // main.ini and refused, and when the updater is started.
-#include "app/main_ini.h"
+#include "session/main_ini.h"
 #include "cli_runner.h"
 #include "demo_service.h"
 #include "package_fixture.h"
@@ -38,7 +38,7 @@ struct Installation {
     QString path() const { return dir.path() + QLatin1Char('/'); }
     QString file(const QString& name) const { return dir.filePath(name); }
     QString updateFolder() const { return file(selfupdate::updateFolderName()); }
-    QString ini(const QString& key) const { return app::readLoginValue(path(), key); }
+    QString ini(const QString& key) const { return session::readLoginValue(path(), key); }
 
     CliRun checkAsJson(const QStringList& extra = {}) const
     {

@@ -8,9 +8,9 @@ bool DialogFixture::setUp(const QString& serviceUrl)
     dir_ = std::make_unique<QTemporaryDir>();
     if (!dir_->isValid() || !CreateDatabase(directory()))
         return false;
-    app::SharedState& s = app::state();
-    s = app::SharedState{};
-    app::resetDefaults(s);
+    session::SessionData& s = session::state();
+    s = session::SessionData{};
+    session::resetDefaults(s);
     s.ProgramDirectory = directory();
     s.ServiceUrl = serviceUrl;
     auto store = std::make_unique<platform::MemoryCredentialStore>();

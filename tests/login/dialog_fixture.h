@@ -2,7 +2,7 @@
 // What the in-process tests of the sign-in dialogs start from: a fresh program directory with
 // its database as the shared state's, an in-memory credential store, and every message box
 // recorded instead of shown.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "platform/credential_store.h"
 
 #include <QStringList>

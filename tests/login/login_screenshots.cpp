@@ -1,5 +1,5 @@
 // Pictures of the login window and its two dialogs, for looking at: login-screenshots <folder>.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "platform/credential_store.h"
 #include "ui/login/login_dlg.h"
 #include "ui/login/proxyset_dlg.h"
@@ -35,8 +35,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir programDir;
-    app::SharedState& s = app::state();
-    app::resetDefaults(s);
+    session::SessionData& s = session::state();
+    session::resetDefaults(s);
     s.ProgramDirectory = programDir.path() + QLatin1Char('/');
     QDir().mkpath(s.ProgramDirectory + "skin");
     const QString skin = qEnvironmentVariable("PONDMERE_BIN") + "/skin";

@@ -93,7 +93,7 @@ private slots:
     void savedProxyPasswordComesFromTheStore()
     {
         QTemporaryDir dir;
-        app::SharedState s;
+        session::SessionData s;
         s.ProgramDirectory = dir.path() + QLatin1Char('/');
         QVERIFY(CreateDatabase(s.ProgramDirectory));
         bool unavailable = true;
@@ -102,7 +102,7 @@ private slots:
                                          unavailable));
         QVERIFY(!unavailable);
         QCOMPARE(configRows(s.ProgramDirectory, "select ProxyPassword as r from Login"), QStringList{""});
-        app::SharedState next;
+        session::SessionData next;
         next.ProgramDirectory = s.ProgramDirectory;
         const login::SavedSignIn loaded = login::LoadSavedSignIn(next, *store_);
         QVERIFY(loaded.loaded);

@@ -29,7 +29,7 @@ private slots:
         QTcpServer silent;  // takes the sign-in and never answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         QVERIFY(fixture_.setUp(QStringLiteral("http://127.0.0.1:%1/MasterService.asmx").arg(silent.serverPort())));
-        app::state().CurrentGarden.GName = QStringLiteral("阳光幼儿园");
+        session::state().CurrentGarden.GName = QStringLiteral("阳光幼儿园");
         CLoginDlg d;
         QVERIFY(d.OnInitDialog());
         d.show();
@@ -38,7 +38,7 @@ private slots:
         typeAndSubmit(d, QStringLiteral("someone"), QStringLiteral("secret"));
         QVERIFY(silent.waitForNewConnection(10000));
         const QImage before = d.grab().toImage();
-        app::state().CurrentGarden.GName = QStringLiteral("另一所幼儿园");  // as the worker would
+        session::state().CurrentGarden.GName = QStringLiteral("另一所幼儿园");  // as the worker would
         QVERIFY(d.grab().toImage() == before);
         QVERIFY(d.loginRunning());
         QCOMPARE(d.gardenName(), QStringLiteral("阳光幼儿园"));

@@ -13,7 +13,7 @@ using namespace login_replies;
 
 namespace {
 
-QList<int> classIds(const app::SharedState& s)
+QList<int> classIds(const session::SessionData& s)
 {
     QList<int> ids;
     for (const ClassInfo& c : s.ClassList)
@@ -21,7 +21,7 @@ QList<int> classIds(const app::SharedState& s)
     return ids;
 }
 
-QList<int> teacherIds(const app::SharedState& s)
+QList<int> teacherIds(const session::SessionData& s)
 {
     QList<int> ids;
     for (const TeacherInfo& t : s.TeacherList)
@@ -54,7 +54,7 @@ class TestLoginReply : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> tmp_;
-    app::SharedState s_;
+    session::SessionData s_;
     QString dir_;
 
     QStringList rows(const QString& sql) const { return configRows(dir_, sql); }
@@ -70,8 +70,8 @@ private slots:
         tmp_ = std::make_unique<QTemporaryDir>();
         dir_ = tmp_->path() + QLatin1Char('/');
         QVERIFY(CreateDatabase(dir_));
-        s_ = app::SharedState{};
-        app::resetDefaults(s_);
+        s_ = session::SessionData{};
+        session::resetDefaults(s_);
         s_.ProgramDirectory = dir_;
         s_.CurrentUser.user = QStringLiteral("wang");
         s_.CurrentUser.psw = QStringLiteral("pw-123");

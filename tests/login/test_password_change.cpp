@@ -120,7 +120,7 @@ private slots:
     void failedCallShowsTheReason()
     {
         QFETCH(QString, fault);
-        app::SharedState& s = app::state();
+        session::SessionData& s = session::state();
         if (fault.isEmpty())
             s.ServiceUrl = QStringLiteral("http://127.0.0.1:%1/MasterService.asmx").arg(ProxyServer::freePort());
         else
@@ -148,7 +148,7 @@ private slots:
     {
         QFETCH(bool, proxyListens);
         QFETCH(QString, message);
-        app::SharedState& s = app::state();
+        session::SessionData& s = session::state();
         s.UseProxy = 3;
         s.ProxyAdd = QStringLiteral("127.0.0.1");
         s.ProxyPort = QString::number(proxyListens ? socks_.port() : ProxyServer::freePort());

@@ -23,7 +23,7 @@ const QString kTestCaption = QStringLiteral("Lumaqi\t");
 
 void saveKind(int kind)
 {
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     s.UseProxy = kind;
     s.ProxyAdd = QStringLiteral("10.1.2.3");
     s.ProxyPort = QStringLiteral("3128");
@@ -178,7 +178,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!d.testRunning(), 30000);
         QCOMPARE(fixture_.messages(), QStringList{kTestCaption + message});
         // the test changes nothing that is saved
-        QCOMPARE(app::state().UseProxy, 0);
+        QCOMPARE(session::state().UseProxy, 0);
         QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 
@@ -223,7 +223,7 @@ private slots:
         d.findChild<QPushButton*>(QString::number(CProxysetdlg::IdSave))->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(fixture_.messages().isEmpty());
-        const app::SharedState& s = app::state();
+        const session::SessionData& s = session::state();
         QCOMPARE(s.UseProxy, kind);
         QCOMPARE((QStringList{s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword}), values);
         // the password goes to the credential store, never into the database
@@ -258,7 +258,7 @@ private slots:
         QTest::keyClick(&d, Qt::Key_Escape);
         QCOMPARE(d.result(), int(QDialog::Rejected));
         sql("alter table LoginAside rename to Login");
-        const app::SharedState& s = app::state();
+        const session::SessionData& s = session::state();
         QCOMPARE((QStringList{QString::number(s.UseProxy), s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword}),
                  (QStringList{"3", "10.1.2.3", "3128", "园丁", "pw'1"}));
         QString secret;
@@ -274,8 +274,8 @@ private slots:
         fill(d, 0, {"changed", "1", "x", "y"});
         QTest::keyClick(&d, Qt::Key_Escape);
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(app::state().UseProxy, 3);
-        QCOMPARE(app::state().ProxyAdd, QStringLiteral("10.1.2.3"));
+        QCOMPARE(session::state().UseProxy, 3);
+        QCOMPARE(session::state().ProxyAdd, QStringLiteral("10.1.2.3"));
         QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // A program directory with the built skin and a main.ini, the shared state pointing at it, and
 // every message box recorded and answered.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "platform/message_box.h"
 #include "program_dir.h"
 
@@ -18,8 +18,8 @@ struct MainWindowFixture {
         dir.installSkin();
         dir.writeFile(QStringLiteral("main.ini"),
                       QStringLiteral("[Login]\r\nversion=%1\r\nauto_get_msg=1\r\n").arg(installedVersion).toUtf8());
-        app::SharedState& s = app::state();
-        app::resetDefaults(s);
+        session::SessionData& s = session::state();
+        session::resetDefaults(s);
         s.ProgramDirectory = dir.path();
         s.UpdateHost = QStringLiteral("127.0.0.1:1");
         s.UpdateKey.clear();

@@ -61,8 +61,8 @@ private slots:
         QFETCH(QString, served);
         QFETCH(QString, lastText);
         MainWindowFixture fixture(QStringLiteral("1.9.9.9"));
-        app::state().ServerVersion = QStringLiteral("2.0.0.0");
-        app::state().UpdateHost = served == "down" ? QStringLiteral("127.0.0.1:1") : service_.host();
+        session::state().ServerVersion = QStringLiteral("2.0.0.0");
+        session::state().UpdateHost = served == "down" ? QStringLiteral("127.0.0.1:1") : service_.host();
         publish(service_, "1.9.9.9", "2.0.0.0", served);
         // the connecting text stays long enough to be seen
         QVERIFY(service_.setFault("download", "none", 300, 1));
@@ -117,8 +117,8 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QString, served);
         MainWindowFixture fixture(local);
-        app::state().ServerVersion = server;
-        app::state().UpdateHost = service_.host();
+        session::state().ServerVersion = server;
+        session::state().UpdateHost = service_.host();
         publish(service_, local, server, served);
         UpdateWindowWatcher watcher;
 
@@ -154,8 +154,8 @@ private slots:
         QFETCH(QString, local);
         QFETCH(QString, server);
         MainWindowFixture fixture(local);
-        app::state().ServerVersion = server;
-        app::state().UpdateHost = service_.host();
+        session::state().ServerVersion = server;
+        session::state().UpdateHost = service_.host();
         publish(service_, local, server, "package");
         UpdateWindowWatcher watcher;
         CPondmereDlg dlg;

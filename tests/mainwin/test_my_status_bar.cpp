@@ -1,6 +1,6 @@
 // The status line: texts sent from any thread, sized to the text and placed at the bottom-left of
 // the parent's client area, hidden after the given time; 0 keeps the text, -1 only re-positions.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "app/status_line.h"
 #include "platform/fonts.h"
 #include "ui/controls/gdi_font.h"
@@ -37,9 +37,9 @@ private slots:
         Parent parent;
         {
             CMyStatusBar bar(&parent);
-            QCOMPARE(app::state().StatusLine, bar.handle());
+            QCOMPARE(session::state().StatusLine, bar.handle());
         }
-        QCOMPARE(app::state().StatusLine, platform::WindowHandle(0));
+        QCOMPARE(session::state().StatusLine, platform::WindowHandle(0));
     }
 
     void textFromAWorkerIsSizedAndPlaced()

@@ -111,8 +111,8 @@ private slots:
         dlg.show();
 
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Lumaqi-园长端"));
-        QCOMPARE(app::state().MainWindow, dlg.handle());
-        QCOMPARE(app::state().LocalVersion, QStringLiteral("1.0.0.0"));
+        QCOMPARE(session::state().MainWindow, dlg.handle());
+        QCOMPARE(session::state().LocalVersion, QStringLiteral("1.0.0.0"));
         QCOMPARE(dlg.size(), QSize(800, 530));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(dlg.geometry().center(), QRect(QPoint(), dlg.size()).translated(screen.center() - QRect(QPoint(), dlg.size()).center()).center());
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(dlg.pageButton(CPondmereDlg::StatisticsPage)->toolTip(), QStringLiteral("应用情况"));
         QCOMPARE(dlg.pageButton(CPondmereDlg::NoticePage)->toolTip(), QStringLiteral("公告管理"));
         QVERIFY(dlg.statusBar() && !dlg.statusBar()->isVisible());
-        QCOMPARE(app::state().StatusLine, dlg.statusBar()->handle());
+        QCOMPARE(session::state().StatusLine, dlg.statusBar()->handle());
 
         // switching pages never brings the hidden buttons back
         dlg.ShowPage(CPondmereDlg::NoticePage);
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(log, (QStringList{"create statistics", "create messaging"}));
 
         // the new-message popup's request: the messaging page comes up and is told to show its inbox
-        QVERIFY(platform::postMessage(app::state().MainWindow, platform::WM_SHOW_INBOX));
+        QVERIFY(platform::postMessage(session::state().MainWindow, platform::WM_SHOW_INBOX));
         QTRY_COMPARE(log.last(), QStringLiteral("message %1 to messaging").arg(platform::WM_SHOW_INBOX));
         QVERIFY(messaging->isVisible() && !statistics->isVisible());
     }
@@ -234,7 +234,7 @@ private slots:
     {
         QFETCH(QString, garden);
         MainWindowFixture fixture(QStringLiteral("3.1.4.1"));
-        app::state().CurrentGarden.GName = garden;
+        session::state().CurrentGarden.GName = garden;
         CPondmereDlg dlg;
         dlg.OnInitDialog();
         dlg.show();
@@ -441,10 +441,10 @@ private slots:
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             QCOMPARE(log, (QStringList{"delete notices", "close messaging", "delete messaging", "close statistics"}));
             QVERIFY(!dlg.statusBar());
-            QCOMPARE(app::state().StatusLine, platform::WindowHandle(0));
+            QCOMPARE(session::state().StatusLine, platform::WindowHandle(0));
         }
         QCOMPARE(log.last(), QStringLiteral("delete statistics"));
-        QCOMPARE(app::state().MainWindow, platform::WindowHandle(0));
+        QCOMPARE(session::state().MainWindow, platform::WindowHandle(0));
     }
 
     // A click that goes through the window system, as a person's does, reaches a parentless

@@ -1,6 +1,6 @@
 #include "messaging_fixture.h"
 
-#include "app/locks.h"
+#include "session/locks.h"
 #include "core/messaging/message_store.h"
 #include "db/db_connection.h"
 #include "db/schema.h"
@@ -31,7 +31,7 @@ MessagingDir::MessagingDir()
 bool MessagingDir::store(const QList<ReplyRow>& rows, int gardenId)
 {
     CXmlDocument doc(MessageReply(rows));
-    std::lock_guard lock(app::MessageStoreLock());
+    std::lock_guard lock(session::MessageStoreLock());
     return messaging::StoreMessageReply(path(), gardenId, doc).ok;
 }
 

@@ -1,6 +1,6 @@
 // Storing fetched replies: receiver pairing, the already-stored rule, hostile and broken fields,
 // rollback; and the fetch window.
-#include "app/main_ini.h"
+#include "session/main_ini.h"
 #include "core/messaging/fetch_window.h"
 #include "core/messaging/message_fetch.h"
 #include "core/messaging/message_store.h"
@@ -222,7 +222,7 @@ private slots:
         QFETCH(bool, enabled);
         MessagingDir dir;
         if (!value.isNull())
-            QVERIFY(app::writeLoginValue(dir.path(), QStringLiteral("auto_get_msg"), value));
+            QVERIFY(session::writeLoginValue(dir.path(), QStringLiteral("auto_get_msg"), value));
         QCOMPARE(AutoFetchEnabled(dir.path()), enabled);
     }
 

@@ -1,6 +1,6 @@
 // The fetch worker, sending and uploading against the demo service: what is stored and shown,
 // cancelled and slow calls, failures that lose nothing.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/login/login_job.h"
 #include "core/messaging/attachment_upload.h"
 #include "core/messaging/message_fetcher.h"
@@ -79,7 +79,7 @@ class MessagingServiceTest : public QObject {
 
     DemoService service_;
     std::unique_ptr<MessagingDir> dir_;
-    app::SharedState state_;
+    session::SessionData state_;
     QStringList boxes_;
 
     FetchSettings settings() const
@@ -127,7 +127,7 @@ private slots:
         boxes_.clear();
         dir_ = std::make_unique<MessagingDir>();
         QVERIFY(dir_->isValid());
-        state_ = app::SharedState{};
+        state_ = session::SessionData{};
         state_.ProgramDirectory = dir_->path();
         state_.ServiceUrl = service_.url(QStringLiteral("/MasterService.asmx"));
         CSocketWebservice client;

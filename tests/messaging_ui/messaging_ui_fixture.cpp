@@ -1,6 +1,6 @@
 #include "messaging_ui_fixture.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/login/login_job.h"
 #include "demo_service.h"
 #include "http/socket_webservice.h"
@@ -25,8 +25,8 @@ WindowsProbe::WindowsProbe()
                 ++showInbox_;
             return 0;
         });
-    app::state().StatusLine = statusLine_->handle();
-    app::state().MainWindow = mainWindow_->handle();
+    session::state().StatusLine = statusLine_->handle();
+    session::state().MainWindow = mainWindow_->handle();
     previous_ = platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
         boxes_ << r.caption + QLatin1Char('\t') + r.text;
         return int(platform::IDOK);
@@ -35,8 +35,8 @@ WindowsProbe::WindowsProbe()
 
 WindowsProbe::~WindowsProbe()
 {
-    app::state().StatusLine = 0;
-    app::state().MainWindow = 0;
+    session::state().StatusLine = 0;
+    session::state().MainWindow = 0;
     platform::setMessageBoxHandler(previous_);
 }
 
@@ -66,9 +66,9 @@ std::unique_ptr<MessagingDir> SignedInMessagingDir(const DemoService& service, Q
         return nullptr;
     }
     InstallSkin(dir->path());
-    app::SharedState& s = app::state();
-    s = app::SharedState{};
-    app::resetDefaults(s);
+    session::SessionData& s = session::state();
+    s = session::SessionData{};
+    session::resetDefaults(s);
     s.ProgramDirectory = dir->path();
     s.ServiceUrl = service.url(QStringLiteral("/MasterService.asmx"));
     CSocketWebservice client;

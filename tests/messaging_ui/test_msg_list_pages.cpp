@@ -1,7 +1,7 @@
 // The messaging page with its inbox and outbox over local tables: paging, dates, search, sorting,
 // delete, opening a message, the context menu and the new-message popup. The service address
 // leads nowhere, so every fetch fails and only what the test stores is listed.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "messaging_fixture.h"
 #include "messaging_ui_fixture.h"
 #include "ui/controls/quelm_msg_list_ctrl.h"
@@ -113,8 +113,8 @@ private slots:
         dir_ = std::make_unique<MessagingDir>();
         QVERIFY(dir_->isValid());
         InstallSkin(dir_->path());
-        app::SharedState& s = app::state();
-        s = app::SharedState{};
+        session::SessionData& s = session::state();
+        s = session::SessionData{};
         s.ProgramDirectory = dir_->path();
         s.ServiceUrl = QStringLiteral("http://127.0.0.1:1/MasterService.asmx");
         s.CurrentGarden.GardenId = kGarden;

@@ -1,7 +1,7 @@
 // The compose and upload windows against the demo service: the recipient tree, the counter and
 // the checks before sending, attachments and their upload, both requests and their outcomes,
 // reply and forward, and what the outbox then lists.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "demo_service.h"
 #include "messaging_fixture.h"
 #include "messaging_ui_fixture.h"
@@ -130,7 +130,7 @@ private slots:
         QString failure;
         dir_ = SignedInMessagingDir(service_, failure);
         QVERIFY2(dir_, qPrintable(failure));
-        QVERIFY(app::state().TeacherList.size() >= 2 && app::state().ClassList.size() == 2);
+        QVERIFY(session::state().TeacherList.size() >= 2 && session::state().ClassList.size() == 2);
         probe_ = std::make_unique<WindowsProbe>();
     }
 
@@ -145,7 +145,7 @@ private slots:
         CSendMsgDlg dlg(-1, 0);
         dlg.show();
         CQuelm_TreeCtrl& tree = *dlg.tree();
-        const app::SharedState& s = app::state();
+        const session::SessionData& s = session::state();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("发送消息"));
         QCOMPARE(rootTexts(tree), (QStringList{"老师名单", "学生名单"}));
         QCOMPARE(childTexts(tree, tree.GetRootItem()).size(), s.TeacherList.size());
@@ -345,7 +345,7 @@ private slots:
 
     void sendsBothRequestsAndTheOutboxListsOneMessage()
     {
-        const app::SharedState& s = app::state();
+        const session::SessionData& s = session::state();
         CSendMsgDlg dlg(-1, 0);
         dlg.show();
         CQuelm_TreeCtrl& tree = *dlg.tree();
@@ -438,7 +438,7 @@ private slots:
 
     void replyChecksTheSenderAndForwardTakesTextAndAttachments()
     {
-        const BabyInfo child = app::state().ClassList[1].babies[1];
+        const BabyInfo child = session::state().ClassList[1].babies[1];
         ReplyRow row;
         row.MsgId = "4711";
         row.InTime = "2024-05-06T07:08:09";
@@ -446,9 +446,9 @@ private slots:
         row.Att = "a.doc|X.doc:b.jpg|Y.jpg";  // no final ":"
         row.SendId = QString::number(child.BabyId);
         row.SendName = child.BabyName;
-        row.RvId = QString::number(app::state().CurrentUser.userid);
+        row.RvId = QString::number(session::state().CurrentUser.userid);
         row.RvName = "园长";
-        QVERIFY(dir_->store({row}, app::state().CurrentGarden.GardenId));
+        QVERIFY(dir_->store({row}, session::state().CurrentGarden.GardenId));
 
         CSendMsgDlg reply(4711, 0);
         QCOMPARE(reply.recipientsBox()->text(), child.BabyName + ";");

@@ -1,6 +1,6 @@
 #include "fault_operations.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/stats/statistics_worker.h"
 #include "core/stats/usage_reply.h"
 #include "db/db_connection.h"
@@ -27,7 +27,7 @@ namespace {
 QString tableCounts(const QStringList& tables)
 {
     CDbConnection db;
-    db.open(app::state().ProgramDirectory + QStringLiteral("config"));
+    db.open(session::state().ProgramDirectory + QStringLiteral("config"));
     QStringList counts;
     for (const QString& table : tables) {
         CDbQuery q = db.runQuery(QStringLiteral("select count(*) as n from %1").arg(table));
@@ -69,7 +69,7 @@ public:
     {
         dlg_ = std::make_unique<CSendMsgDlg>(-1, 0);
         dlg_->show();
-        const int child = app::state().ClassList.first().babies.first().BabyId;
+        const int child = session::state().ClassList.first().babies.first().BabyId;
         recipients::Check(*dlg_->tree(), recipients::FindById(*dlg_->tree(), child));
         dlg_->contentBox()->setPlainText(QStringLiteral("明天上午开放日"));
         QObject::connect(dlg_.get(), &CSendMsgDlg::sendFinished, [this](bool ok) { outcome_ = ok ? 1 : 0; });
@@ -104,7 +104,7 @@ public:
     QString kept() const override
     {
         QStringList figures{usageText(stats::GardenUsage())};
-        for (const ClassInfo& c : app::state().ClassList) {
+        for (const ClassInfo& c : session::state().ClassList) {
             figures << usageText(c.usage);
             for (const BabyInfo& b : c.babies)
                 figures << usageText(b.usage) + QLatin1Char('/') + QString::number(b.tpecrent);
@@ -148,12 +148,12 @@ private:
 class DownloadOperation : public FaultOperation {
 public:
     explicit DownloadOperation(DemoService& service) : service_(service) {}
-    ~DownloadOperation() override { app::state().ServerVersion = previousServer_; }
+    ~DownloadOperation() override { session::state().ServerVersion = previousServer_; }
 
     QString faultKey() const override { return QStringLiteral("download"); }
     void prepare() override
     {
-        app::SharedState& s = app::state();
+        session::SessionData& s = session::state();
         previousServer_ = s.ServerVersion;
         s.ServerVersion = QStringLiteral("2.0.0.0");
         s.UpdateHost = service_.host();
@@ -183,7 +183,7 @@ public:
     // no package and no unpacked file; a partial download may stay to be resumed at the next start
     QString kept() const override
     {
-        const QString programDirectory = app::state().ProgramDirectory;
+        const QString programDirectory = session::state().ProgramDirectory;
         QStringList files;
         QDirIterator it(programDirectory + selfupdate::updateFolderName(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);

@@ -1,7 +1,7 @@
 // Every operation of the client's windows against each failure of the service: the window says
 // what went wrong in its own words, keeps nothing half done, and keeps answering while the
 // service holds the call; a service that never answers ends each call at its time-out.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "demo_service.h"
 #include "fault_operations.h"
 #include "messaging_fixture.h"

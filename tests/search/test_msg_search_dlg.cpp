@@ -5,7 +5,7 @@
 #include "db/search/search_index.h"
 #include "search_data.h"
 #include "search_oracle.h"
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "ui/controls/skin_button.h"
 #include "ui/messaging/home_com_dlg.h"
 #include "ui/messaging/match_highlight_delegate.h"
@@ -118,8 +118,8 @@ private slots:
     // The messaging page opens one search window, from the list's "搜索" button or with Ctrl+F.
     void messagingPageOpensTheWindow()
     {
-        app::SharedState& s = app::state();
-        s = app::SharedState{};
+        session::SessionData& s = session::state();
+        s = session::SessionData{};
         s.ProgramDirectory = dir_.path();
         s.ServiceUrl = QStringLiteral("http://127.0.0.1:1/MasterService.asmx");  // its fetches fail at once
         s.CurrentGarden.GardenId = kGarden;

@@ -1,6 +1,6 @@
 #include "signed_in_garden.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/login/login_job.h"
 #include "db/db_connection.h"
 #include "db/db_exception.h"
@@ -41,8 +41,8 @@ bool SignedInGarden::start()
     if (!service.start(data_.path()))
         return fail(service.error());
 
-    app::SharedState& s = app::state();
-    app::resetDefaults(s);
+    session::SessionData& s = session::state();
+    session::resetDefaults(s);
     s.ProgramDirectory = program_.path() + QLatin1Char('/');
     s.ServiceUrl = service.url(QStringLiteral("/MasterService.asmx"));
     // the built skin pictures, so that windows look as installed

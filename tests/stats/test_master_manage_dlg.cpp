@@ -1,6 +1,6 @@
 // The statistics page against the demo service: the tables it shows, what its cells open, the
 // class row double click, refresh while busy, and the export read back with xlrd.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/stats/statistics_worker.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
@@ -95,7 +95,7 @@ class MasterManageDlgTest : public QObject {
 
     void selectClass(int classId)
     {
-        const QList<ClassInfo>& classes = app::state().ClassList;
+        const QList<ClassInfo>& classes = session::state().ClassList;
         for (int i = 0; i < classes.size(); ++i)
             if (classes[i].ClassId == classId)
                 page().classBox()->setCurrentRow(i + 1);
@@ -146,10 +146,10 @@ private slots:
     {
         QVERIFY(!page().parentsButton()->isEnabled());
         QVERIFY(!page().teachersView());
-        QCOMPARE(page().classBox()->count(), app::state().ClassList.size() + 1);
+        QCOMPARE(page().classBox()->count(), session::state().ClassList.size() + 1);
         QCOMPARE(page().classBox()->item(0)->text(), QStringLiteral("全园"));
         QCOMPARE(headings(), (QStringList{"班级名称", "班级学号", "家长登录", "家长下载", "家长上传"}));
-        QCOMPARE(page().list()->GetItemCount(), app::state().ClassList.size() + 1);
+        QCOMPARE(page().list()->GetItemCount(), session::state().ClassList.size() + 1);
         const LISTCTRL_DATE* total = page().list()->GetItemData(0);
         QCOMPARE(total->cells[0].text, QStringLiteral("全园总计"));
         QVERIFY(total->cells[2].text.endsWith(QStringLiteral("次")));
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(page().refreshButton()->geometry().bottom() < 420 - 6 - 18);
         screenshot(QStringLiteral("garden-narrow.png"));
 
-        const QString ini = app::state().ProgramDirectory + QStringLiteral("main.ini");
+        const QString ini = session::state().ProgramDirectory + QStringLiteral("main.ini");
         QTest::mouseClick(page().chartToggle(), Qt::LeftButton);
         QVERIFY(page().chart()->isVisible());
         QVERIFY(page().chart()->y() > page().list()->geometry().bottom());
@@ -255,7 +255,7 @@ private slots:
     void doubleClickOnAClassOpensItsTable()
     {
         page().classBox()->setCurrentRow(0);
-        const ClassInfo second = app::state().ClassList.at(1);
+        const ClassInfo second = session::state().ClassList.at(1);
         const int row = indexOf(rowOf(stats::ClassUsageRow, second.ClassId));
         QVERIFY(row > 0);
         QTest::mouseDClick(page().list()->viewport(), Qt::LeftButton, {}, cellCentre(row, 1));

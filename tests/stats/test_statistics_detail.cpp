@@ -1,5 +1,5 @@
 // A count of the statistics page opens its detail window on the web host's detail page.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/stats/statistics_worker.h"
 #include "signed_in_garden.h"
 #include "ui/controls/quelm_header_ctrl.h"
@@ -24,7 +24,7 @@ private slots:
 
     void photoCountOpensTheDetailPage()
     {
-        app::state().WebHost = garden_.service.host();
+        session::state().WebHost = garden_.service.host();
         CMasterManageDlg page(nullptr, QRect(0, 0, 1100, 560));
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(!page.worker()->busy(), 20000);

@@ -1,7 +1,7 @@
 // The statistics worker against the demo service: a fetch fills the garden's records, a second
 // refresh waits for the first, a failing call keeps what was there, closing never hangs.
-#include "app/locks.h"
-#include "app/shared_state.h"
+#include "session/locks.h"
+#include "session/session_data.h"
 #include "core/login/service_endpoint.h"
 #include "core/stats/statistics_worker.h"
 #include "platform/message_port.h"
@@ -36,7 +36,7 @@ struct PageProbe {
             statuses << text;
         };
         options.request = [] {
-            const app::SharedState& s = app::state();
+            const session::SessionData& s = session::state();
             const QDateTime now = QDateTime::currentDateTime();
             return UsageRequest{login::endpointOf(s), s.CurrentGarden.GardenId, DefaultUsageRange(now)};
         };
@@ -54,7 +54,7 @@ struct PageProbe {
 
 BabyInfo* childOf(int classId, int babyId)
 {
-    for (ClassInfo& c : app::state().ClassList)
+    for (ClassInfo& c : session::state().ClassList)
         if (c.ClassId == classId)
             for (BabyInfo& b : c.babies)
                 if (b.BabyId == babyId)
@@ -71,9 +71,9 @@ class StatisticsWorkerTest : public QObject {
 
     void resetFigures()
     {
-        std::lock_guard lock(app::StatisticsLock());
+        std::lock_guard lock(session::StatisticsLock());
         GardenUsage() = {};
-        for (ClassInfo& c : app::state().ClassList) {
+        for (ClassInfo& c : session::state().ClassList) {
             c.usage = {};
             for (BabyInfo& b : c.babies) {
                 b.usage = {};
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(page.seen(), (QStringList{kFetchingText, kAnalysingText, kAnalysedText}));
         QVERIFY(GardenUsage().loginNum > 0);
         int classLogins = 0;
-        for (const ClassInfo& c : app::state().ClassList)
+        for (const ClassInfo& c : session::state().ClassList)
             classLogins += c.usage.loginNum;
         QCOMPARE(classLogins, GardenUsage().loginNum);
         const BabyInfo* quiet = childOf(garden_.quietClass, garden_.quietChild);
@@ -142,11 +142,11 @@ private slots:
         extra.ClassName = QStringLiteral("已撤班");
         extra.usage.loginNum = 42;
         extra.usage.days = 3;
-        app::state().ClassList << extra;
+        session::state().ClassList << extra;
         PageProbe page;
         page.worker->requestFetch();
         QTRY_VERIFY_WITH_TIMEOUT(page.idle(), 20000);
-        const ClassInfo kept = app::state().ClassList.takeLast();
+        const ClassInfo kept = session::state().ClassList.takeLast();
         QCOMPARE(page.shown, 1);
         QCOMPARE(kept.usage.loginNum, 42);
         QCOMPARE(kept.usage.days, 3);

@@ -3,7 +3,7 @@
 // certificates and unusable settings, each with its reason, no request served and nothing stored.
 #include "cli_runner.h"
 #include "core/messaging/attachments.h"
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "http/connection_settings.h"
 #include "http/http_get.h"
 #include "selfupdate/package_signature.h"
@@ -145,7 +145,7 @@ private slots:
             }
         }
         QVERIFY2(!att.isEmpty(), qPrintable(outbox.out));
-        app::state().FileHost = host;
+        session::state().FileHost = host;
         const QList<messaging::AttachmentLink> links = messaging::AttachmentLinks(att, httpHost);
         QCOMPARE(links.size(), 1);
         QVERIFY2(links[0].url.startsWith("https://"), qPrintable(links[0].url));

@@ -1,6 +1,6 @@
 // The notice page on an https web host: it opens when the certificate holds against the trust
 // with ca_file; an untrusted, misnamed or expired certificate refuses the page and is reported.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "http/connection_settings.h"
 #include "tls_fixture.h"
 #include "ui/manage/demo_view.h"
@@ -24,7 +24,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(tls_.isValid());
-        app::state().ProgramDirectory = qEnvironmentVariable("PONDMERE_BIN") + QLatin1Char('/');
+        session::state().ProgramDirectory = qEnvironmentVariable("PONDMERE_BIN") + QLatin1Char('/');
         http::ConnectionSettings settings;
         settings.caFile = tls_.caFile();
         settings.reportRefusal = [this](const QString& reason, const QString&) { refusals_ << reason; };
@@ -46,7 +46,7 @@ private slots:
         QFETCH(QString, refusal);
         LoggedService service;
         QVERIFY(tls_.start(service, certificate, {"--sample", "--sample-classes", "1", "--sample-messages", "0"}));
-        app::state().WebHost = service.httpsHost();
+        session::state().WebHost = service.httpsHost();
         refusals_.clear();
 
         QDialog host;

@@ -1,6 +1,6 @@
 // The interaction history window: the page from a web host that first comes without its
 // content element, the class's messages written into it 20 a page, safely, by sender colour.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "messaging_fixture.h"
 #include "ui/manage/orvel_html_view.h"
 #include "ui/messaging/msg_send_his_dlg.h"
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(dir_.isValid());
         QVERIFY(dir_.store(classMessages(), kGarden));
         copySkin(dir_.path());
-        app::SharedState& s = app::state();
+        session::SessionData& s = session::state();
         s.ProgramDirectory = dir_.path();
         s.WebHost = host_.host();
         s.CurrentGarden.GardenId = kGarden;
@@ -217,7 +217,7 @@ private slots:
 
     void noClassShowsNoPage()
     {
-        app::state().ClassList.clear();
+        session::state().ClassList.clear();
         CMsgSendHisDlg dlg;
         QCOMPARE(dlg.classId(), -1);
         QSignalSpy filled(&dlg, &CMsgSendHisDlg::filled);

@@ -1,6 +1,6 @@
 // The browser view against the demo service's pages: the notice page with its menus, script
 // messages, dropped files and keys; page operations; the detail window.
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "demo_service.h"
 #include "ui/manage/demo_view.h"
 #include "ui/manage/notice_dlg.h"
@@ -75,8 +75,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(service_.start({}, {QStringLiteral("--sample")}), qPrintable(service_.error()));
-        app::state().WebHost = service_.host();
-        app::state().ProgramDirectory = qEnvironmentVariable("PONDMERE_BIN") + QLatin1Char('/');
+        session::state().WebHost = service_.host();
+        session::state().ProgramDirectory = qEnvironmentVariable("PONDMERE_BIN") + QLatin1Char('/');
         host_ = new QDialog;
         host_->resize(720, 480);
         notice_ = new CNoticeDlg(host_, QRect(0, 0, 720, 480));

@@ -31,7 +31,7 @@ const QRect kGardenName(QPoint(200, 90), QPoint(550, 310));
 
 QString skinFile(const char* name)
 {
-    return app::state().ProgramDirectory + QStringLiteral("skin/") + QLatin1String(name);
+    return session::state().ProgramDirectory + QStringLiteral("skin/") + QLatin1String(name);
 }
 
 // Rows of the picture's opaque runs; a run of a single pixel is left out.
@@ -164,7 +164,7 @@ bool CLoginDlg::OnInitDialog()
     status_->clear();
     shapeWindow();
 
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     const login::SavedSignIn saved = login::LoadSavedSignIn(s, platform::credentialStore());
     if (!saved.loaded) {
         platform::messageBox(QStringLiteral("读取配置信息失败"), platform::kAppCaption, platform::MB_OK, handle());
@@ -263,7 +263,7 @@ void CLoginDlg::noteStoreUnavailable()
 
 void CLoginDlg::OnRememberClicked()
 {
-    app::state().RememberPassword = remember_->isChecked() ? 1 : 0;
+    session::state().RememberPassword = remember_->isChecked() ? 1 : 0;
 }
 
 void CLoginDlg::OnLogin()
@@ -280,7 +280,7 @@ void CLoginDlg::OnLogin()
     if (password.isEmpty())
         return refuse(QStringLiteral("密码不允许为空"));
 
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     LoginJob job;
     job.owner = handle();
     job.user = user;
@@ -322,7 +322,7 @@ void CLoginDlg::OnLoginResult(platform::WPARAM wParam)
     finishWorker();  // it posted its last word; nothing is left to wait for while closing
     // The credential store may wait in an event loop of its own; the button stays off until the
     // window closes, so the sign-in cannot be started again meanwhile.
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     gardenName_ = s.CurrentGarden.GName;
     update();
     const login::StoreResult kept = login::rememberPassword(platform::credentialStore(), s.CurrentUser.user,

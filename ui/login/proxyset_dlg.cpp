@@ -1,6 +1,6 @@
 #include "ui/login/proxyset_dlg.h"
 
-#include "app/server_settings.h"
+#include "session/server_settings.h"
 #include "core/login/proxy_test.h"
 #include "core/login/sign_in_settings.h"
 #include "platform/message_box.h"
@@ -107,7 +107,7 @@ CProxysetdlg::CProxysetdlg(QWidget* parent)
                       QStringLiteral("socks5")};
     kinds.sort();
     kind_->addItems(kinds);
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     kind_->setCurrentIndex(positionOfKind(s.UseProxy));
     showValues(s.UseProxy != 0);
     connect(kind_, &QComboBox::currentIndexChanged, this, &CProxysetdlg::OnSelectionChanged);
@@ -115,7 +115,7 @@ CProxysetdlg::CProxysetdlg(QWidget* parent)
 
 void CProxysetdlg::showValues(bool saved)
 {
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     address_->setText(saved ? s.ProxyAdd : QString());
     port_edit_->setText(saved ? s.ProxyPort : QString());
     user_->setText(saved ? s.ProxyUser : QString());
@@ -124,7 +124,7 @@ void CProxysetdlg::showValues(bool saved)
 
 void CProxysetdlg::OnSelectionChanged(int position)
 {
-    showValues(kindOfPosition(position) == app::state().UseProxy);
+    showValues(kindOfPosition(position) == session::state().UseProxy);
 }
 
 bool CProxysetdlg::testRunning() const
@@ -146,8 +146,8 @@ void CProxysetdlg::OnTest()
     job.address = address_->text();
     job.user = user_->text();
     job.password = password_->text();
-    const app::SharedState& s = app::state();
-    const app::ServerSettings server = app::readServerSettings(s.ProgramDirectory);
+    const session::SessionData& s = session::state();
+    const session::ServerSettings server = session::readServerSettings(s.ProgramDirectory);
     running_ = std::make_shared<ProxyTest>(job, s.ServiceUrl, server.proxyTestUser, server.proxyTestPassword);
     testWatcher_.setFuture(QtConcurrent::run([test = running_] { return test->run(); }));
 }
@@ -181,7 +181,7 @@ void CProxysetdlg::OnSave()
     values.user = user_->text();
     values.password = password_->text();
     bool storeUnavailable = false;
-    if (!login::SaveProxySettings(app::state(), platform::credentialStore(), values, storeUnavailable)) {
+    if (!login::SaveProxySettings(session::state(), platform::credentialStore(), values, storeUnavailable)) {
         platform::messageBox(QStringLiteral("保存代理设置失败"), platform::kAppCaption, platform::MB_OK, port_.handle());
         return;
     }

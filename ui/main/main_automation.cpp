@@ -1,6 +1,6 @@
 #include "ui/main/main_automation.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "platform/automation_hold.h"
 #include "selfupdate/self_update.h"
 #include "ui/controls/skin_button.h"
@@ -42,8 +42,8 @@ void report(CPondmereDlg& d)
 {
     QString text = QStringLiteral("[opened]\n");
     text += QStringLiteral("title=") + d.windowTitle() + QLatin1Char('\n');
-    text += QStringLiteral("version=") + app::state().LocalVersion + QLatin1Char('\n');
-    text += QStringLiteral("garden=") + app::state().CurrentGarden.GName + QLatin1Char('\n');
+    text += QStringLiteral("version=") + session::state().LocalVersion + QLatin1Char('\n');
+    text += QStringLiteral("garden=") + session::state().CurrentGarden.GName + QLatin1Char('\n');
     text += QStringLiteral("page=") + pageName(d) + QLatin1Char('\n');
     QStringList buttons;
     for (int i = 0; i < CPondmereDlg::kPageCount; ++i) {

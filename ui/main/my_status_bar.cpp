@@ -1,6 +1,6 @@
 #include "ui/main/my_status_bar.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "platform/fonts.h"
 #include "ui/controls/gdi_font.h"
 #include "ui/main/main_frame.h"
@@ -30,13 +30,13 @@ CMyStatusBar::CMyStatusBar(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CMyStatusBar::expire);
-    app::state().StatusLine = port_.handle();
+    session::state().StatusLine = port_.handle();
 }
 
 CMyStatusBar::~CMyStatusBar()
 {
-    if (app::state().StatusLine == port_.handle())
-        app::state().StatusLine = 0;
+    if (session::state().StatusLine == port_.handle())
+        session::state().StatusLine = 0;
 }
 
 platform::LRESULT CMyStatusBar::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)

@@ -1,6 +1,6 @@
 #include "ui/main/pondmere_dlg.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "selfupdate/self_update.h"
@@ -77,7 +77,7 @@ const Sizing* sizingOf(int hit)
 
 bool isNoticeOnly()
 {
-    return app::state().CurrentUser.user_type == 32;
+    return session::state().CurrentUser.user_type == 32;
 }
 
 }  // namespace
@@ -102,8 +102,8 @@ CPondmereDlg::CPondmereDlg(MainPageFactories pages, QWidget* parent)
 
 CPondmereDlg::~CPondmereDlg()
 {
-    if (app::state().MainWindow == port_.handle())
-        app::state().MainWindow = 0;
+    if (session::state().MainWindow == port_.handle())
+        session::state().MainWindow = 0;
 }
 
 int CPondmereDlg::DoModal()
@@ -126,7 +126,7 @@ int CPondmereDlg::DoModal()
 
 CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
 {
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     icon_ = QIcon(s.ProgramDirectory + QStringLiteral("skin/icon.png"));
     setWindowIcon(icon_);
     s.MainWindow = port_.handle();
@@ -164,7 +164,7 @@ CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
 
 CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
 {
-    app::SharedState& s = app::state();
+    session::SessionData& s = session::state();
     s.LocalVersion = selfupdate::SelfUpdate::readInstalledVersion(s.ProgramDirectory);
     selfUpdate_ = std::make_unique<selfupdate::SelfUpdate>(selfupdate::UpdateSettings::fromState(s), s.LocalVersion,
                                                            s.ServerVersion);
@@ -221,7 +221,7 @@ platform::LRESULT CPondmereDlg::onUpdateDownload(platform::WPARAM wParam, platfo
 
 void CPondmereDlg::setUpPageButtons()
 {
-    const QString dir = app::state().ProgramDirectory;
+    const QString dir = session::state().ProgramDirectory;
     for (int i = 0; i < kPageCount; ++i) {
         const QString a = dir + QLatin1String(kPageButtons[i].imageA);
         const QString b = dir + QLatin1String(kPageButtons[i].imageB);
@@ -303,7 +303,7 @@ void CPondmereDlg::layOut()
 void CPondmereDlg::rebuildFrame()
 {
     themeActive_ = platform::isThemeActive();
-    if (!picture_ || !picture_->rebuild(size(), app::state().CurrentGarden.GName, devicePixelRatio()))
+    if (!picture_ || !picture_->rebuild(size(), session::state().CurrentGarden.GName, devicePixelRatio()))
         return;
     buttonRects_ = captionButtonRects(width(), isMaximized(), systemFrame());
     setMask(QRegion(windowOutline(size()), Qt::WindingFill));
@@ -336,7 +336,7 @@ void CPondmereDlg::paintEvent(QPaintEvent*)
     // the client area continues the frame picture: one copy covers both
     painter.drawImage(0, 0, picture_->frame());
     picture_->paintCaptionButtons(painter, buttonRects_, buttonStates_);
-    picture_->paintVersion(painter, size(), app::state().LocalVersion);
+    picture_->paintVersion(painter, size(), session::state().LocalVersion);
 }
 
 int CPondmereDlg::captionButtonAt(QPoint p) const

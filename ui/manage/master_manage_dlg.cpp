@@ -1,7 +1,7 @@
 #include "ui/manage/master_manage_dlg.h"
 
-#include "app/main_ini.h"
-#include "app/shared_state.h"
+#include "session/main_ini.h"
+#include "session/session_data.h"
 #include "app/status_line.h"
 #include "core/login/service_endpoint.h"
 #include "core/stats/statistics_worker.h"
@@ -143,7 +143,7 @@ CMasterManageDlg::CMasterManageDlg(QWidget* parent, const QRect& rect)
     options.page = port_->handle();
     options.status = showStatus;
     options.request = [this] {
-        const app::SharedState& s = app::state();
+        const session::SessionData& s = session::state();
         return stats::UsageRequest{login::endpointOf(s), s.CurrentGarden.GardenId,
                                    stats::UsageRangeOf(startPicker_->date(), endPicker_->date())};
     };
@@ -191,11 +191,11 @@ void CMasterManageDlg::setUpControls()
     parentsButton_->setEnabled(false);
 
     classBox_->addItem(QStringLiteral("全园"));
-    for (const ClassInfo& klass : app::state().ClassList)
+    for (const ClassInfo& klass : session::state().ClassList)
         classBox_->addItem(klass.ClassName);
     classBox_->setCurrentRow(0);
 
-    list_->LoadImages(app::state().ProgramDirectory);
+    list_->LoadImages(session::state().ProgramDirectory);
     list_->viewport()->installEventFilter(this);
 
     connect(refreshButton_, &QPushButton::clicked, this, &CMasterManageDlg::StartFetch);
@@ -206,9 +206,9 @@ void CMasterManageDlg::setUpControls()
     connect(chart_, &CUsageChartView::measureChanged, this, [this] { display(true); });
     chartToggle_->setCheckable(true);
     chartToggle_->setAutoRaise(true);
-    chartToggle_->setChecked(app::readViewFlag(app::state().ProgramDirectory, kChartShownKey, false));
+    chartToggle_->setChecked(session::readViewFlag(session::state().ProgramDirectory, kChartShownKey, false));
     connect(chartToggle_, &QToolButton::toggled, this, [this](bool shown) {
-        app::writeViewFlag(app::state().ProgramDirectory, kChartShownKey, shown);
+        session::writeViewFlag(session::state().ProgramDirectory, kChartShownKey, shown);
         layOut();
     });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -316,7 +316,7 @@ bool CMasterManageDlg::openClassOf(LISTCTRL_DATE* row, int column)
     const auto* item = dynamic_cast<OPERLIST_ITEM_DATE*>(row);
     if (shownSelection_ != 0 || !item || item->kind != stats::ClassUsageRow || (column != 0 && column != 1))
         return false;
-    const QList<ClassInfo>& classes = app::state().ClassList;
+    const QList<ClassInfo>& classes = session::state().ClassList;
     for (int i = 0; i < classes.size(); ++i) {
         if (classes[i].ClassId == item->id) {
             classBox_->setCurrentRow(i + 1);

@@ -95,7 +95,7 @@ void CRePwdDlg::OnOK()
     finishWorker();
     client_ = std::make_shared<CSocketWebservice>();
     std::shared_ptr<CSocketWebservice> client = client_;
-    const ServiceEndpoint endpoint = login::endpointOf(app::state());
+    const ServiceEndpoint endpoint = login::endpointOf(session::state());
     const platform::WindowHandle owner = port_.handle();
     worker_ = QThread::create([=, this] {
         QString error;

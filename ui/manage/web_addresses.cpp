@@ -1,6 +1,6 @@
 #include "ui/manage/web_addresses.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "http/host_address.h"
 
 namespace {
@@ -14,7 +14,7 @@ QUrl webHostRoot()
 
 QUrl WebPageUrl(const QString& pathAndQuery)
 {
-    return QUrl(http::hostUrl(app::state().WebHost, pathAndQuery));
+    return QUrl(http::hostUrl(session::state().WebHost, pathAndQuery));
 }
 
 bool IsOnWebHost(const QUrl& url)

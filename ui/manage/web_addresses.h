@@ -1,5 +1,5 @@
 #pragma once
-// Addresses of the pages on the web host (app::state().WebHost: "host:port" or "https://host:port").
+// Addresses of the pages on the web host (session::state().WebHost: "host:port" or "https://host:port").
 #include <QString>
 #include <QUrl>
 

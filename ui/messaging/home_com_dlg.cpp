@@ -1,6 +1,6 @@
 #include "ui/messaging/home_com_dlg.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/messaging/messaging_automation.h"
@@ -103,7 +103,7 @@ void CHomeComDlg::OpenSearch()
     if (closed_)
         return;
     if (!search_) {
-        const app::SharedState& s = app::state();
+        const session::SessionData& s = session::state();
         search_ = new CMsgSearchDlg(s.ProgramDirectory, s.CurrentGarden.GardenId, s.CurrentUser.userid, window());
         // a message opened there is read now: the shown list catches up
         connect(search_, &CMsgSearchDlg::messageRead, this, [this] {

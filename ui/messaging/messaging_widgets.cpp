@@ -1,6 +1,6 @@
 #include "ui/messaging/messaging_widgets.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "app/status_line.h"
 #include "platform/shell.h"
 #include "ui/controls/skin_button.h"
@@ -26,7 +26,7 @@ AttachmentOpener& opener()
 CSkinButton* MakeMessagingButton(const QString& caption, QWidget* parent, int width, int height)
 {
     auto* button = new CSkinButton(caption, parent);
-    const QString dir = app::state().ProgramDirectory + QStringLiteral("skin/");
+    const QString dir = session::state().ProgramDirectory + QStringLiteral("skin/");
     button->setImages(dir + QStringLiteral("but_01.bmp"), dir + QStringLiteral("but_03.bmp"),
                       dir + QStringLiteral("but_02.bmp"), QString(), QString());
     button->setObjectName(caption);

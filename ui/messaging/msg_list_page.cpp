@@ -1,6 +1,6 @@
 #include "ui/messaging/msg_list_page.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/login/service_endpoint.h"
 #include "core/messaging/paging.h"
 #include "platform/message_box.h"
@@ -95,7 +95,7 @@ void CMsgListPage::ShowStatus(const QString& text, int displayMs) const
 
 void CMsgListPage::OnInitDialog()
 {
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
 
     auto* top = new QHBoxLayout;
     auto* filter = new QHBoxLayout;
@@ -238,7 +238,7 @@ void CMsgListPage::Reload()
 {
     if (closed_)
         return;
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     delete_->setEnabled(false);
     ShowStatus(kQueryingText, 0);
     const ListFilter filter{box_, s.CurrentGarden.GardenId, s.CurrentUser.userid, search_->text(), begin_->date(),
@@ -320,7 +320,7 @@ void CMsgListPage::DeleteChecked()
     }
     if (!ids.isEmpty()) {
         // a database error rolls back; the reload then shows the rows again
-        DeleteMessages(app::state().ProgramDirectory, box_, ids);
+        DeleteMessages(session::state().ProgramDirectory, box_, ids);
         Reload();
     }
     delete_->setEnabled(false);
@@ -338,7 +338,7 @@ void CMsgListPage::OpenMessage(int index)
     view_->Fill(m.sendName, r->cells[MSG_LISTCTRL_DATE::TimeColumn].text, m.text, m.att, m.httpHost, m.msgId);
     view_->show();
     view_->raise();
-    if (m.unread && MarkMessageRead(app::state().ProgramDirectory, m.msgId)) {
+    if (m.unread && MarkMessageRead(session::state().ProgramDirectory, m.msgId)) {
         r->markRead();
         list_->Invalidate();
     }

@@ -1,6 +1,6 @@
 #include "ui/messaging/msg_send_his_dlg.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/messaging/history_fragment.h"
 #include "core/messaging/history_queries.h"
 #include "core/messaging/paging.h"
@@ -55,7 +55,7 @@ CMsgSendHisDlg::CMsgSendHisDlg(QWidget* parent)
     classBox_->setFixedWidth(140);
     pageBox_->setFixedWidth(40);
 
-    const QList<ClassInfo>& classes = app::state().ClassList;
+    const QList<ClassInfo>& classes = session::state().ClassList;
     if (!classes.isEmpty()) {
         classId_ = classes.first().ClassId;
         className_ = classes.first().ClassName;
@@ -118,7 +118,7 @@ CMsgSendHisDlg::CMsgSendHisDlg(QWidget* parent)
 CSkinButton* CMsgSendHisDlg::makeButton(const QString& caption, int width)
 {
     auto* button = new CSkinButton(caption, this);
-    const QString dir = app::state().ProgramDirectory + QStringLiteral("skin/");
+    const QString dir = session::state().ProgramDirectory + QStringLiteral("skin/");
     button->setImages(dir + QStringLiteral("but_01.bmp"), dir + QStringLiteral("but_03.bmp"),
                       dir + QStringLiteral("but_02.bmp"), QString(), QString());
     button->setFixedSize(width, 24);
@@ -150,7 +150,7 @@ void CMsgSendHisDlg::ReloadPage()
 
 void CMsgSendHisDlg::SelectClass(int index)
 {
-    const QList<ClassInfo>& classes = app::state().ClassList;
+    const QList<ClassInfo>& classes = session::state().ClassList;
     if (index < 0 || index >= classes.size())
         return;
     classId_ = classes[index].ClassId;
@@ -162,7 +162,7 @@ void CMsgSendHisDlg::SelectClass(int index)
 void CMsgSendHisDlg::ChooseClass()
 {
     QMenu menu(this);
-    const QList<ClassInfo>& classes = app::state().ClassList;
+    const QList<ClassInfo>& classes = session::state().ClassList;
     for (int i = 0; i < classes.size(); ++i)
         menu.addAction(classes[i].ClassName)->setData(i);
     if (QAction* chosen = menu.exec(classButton_->mapToGlobal(QPoint(0, classButton_->height()))))
@@ -172,7 +172,7 @@ void CMsgSendHisDlg::ChooseClass()
 void CMsgSendHisDlg::Fill()
 {
     const messaging::DateBounds bounds = messaging::PickerBounds(beginDate_->date(), endDate_->date());
-    const app::SharedState& state = app::state();
+    const session::SessionData& state = session::state();
     const messaging::HistoryPage found =
         messaging::LoadHistoryPage(state.ProgramDirectory, state.CurrentGarden.GardenId, classId_, bounds, page_);
     if (!found.ok)

@@ -1,6 +1,6 @@
 #include "ui/messaging/notify_dlg.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/messaging/new_message_popup.h"
 #include "platform/message_port.h"
 #include "ui/controls/skin_button.h"
@@ -61,9 +61,9 @@ void CNotifyDlg::done(int result)
 {
     if (!closed_) {
         closed_ = true;
-        platform::postMessage(app::state().MainWindow, platform::WM_SHOW_INBOX);
+        platform::postMessage(session::state().MainWindow, platform::WM_SHOW_INBOX);
         // a database error leaves the marks as they were; the popup closes all the same
-        messaging::MarkAllAnnounced(app::state().ProgramDirectory);
+        messaging::MarkAllAnnounced(session::state().ProgramDirectory);
         emit announced();
     }
     SkinnedDialog::done(result);

@@ -1,7 +1,7 @@
 #include "ui/messaging/rec_box_dlg.h"
 
-#include "app/main_ini.h"
-#include "app/shared_state.h"
+#include "session/main_ini.h"
+#include "session/session_data.h"
 #include "core/messaging/new_message_popup.h"
 #include "ui/controls/skin_button.h"
 #include "ui/messaging/notify_dlg.h"
@@ -48,7 +48,7 @@ void CRecBoxDlg::AddRowActions(QMenu& menu, bool rowSelected)
 
 void CRecBoxDlg::AdjustFetchOptions(messaging::MessageFetcher::Options& options)
 {
-    autoFetch_ = app::readLoginValue(app::state().ProgramDirectory, QStringLiteral("auto_get_msg")) == QLatin1String("1");
+    autoFetch_ = session::readLoginValue(session::state().ProgramDirectory, QStringLiteral("auto_get_msg")) == QLatin1String("1");
     options.autoFetch = autoFetch_;
     options.beforeAutoFetch = [this] { showPopup_ = true; };
 }

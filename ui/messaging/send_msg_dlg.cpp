@@ -1,6 +1,6 @@
 #include "ui/messaging/send_msg_dlg.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/login/service_endpoint.h"
 #include "core/messaging/attachment_upload.h"
 #include "core/messaging/attachments.h"
@@ -73,7 +73,7 @@ CSendMsgDlg::CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent)
     tree_ = new CQuelm_TreeCtrl(body_);
     tree_->setControlId(kTreeId);
     tree_->setOwner(port_.handle());
-    tree_->LoadImages(app::state().ProgramDirectory);
+    tree_->LoadImages(session::state().ProgramDirectory);
     tree_->setGeometry(310, 62, 220, 310);
     send_ = MakeMessagingButton(QStringLiteral("发送"), body_, 80, 26);
     send_->move(450, 381);
@@ -118,14 +118,14 @@ QString CSendMsgDlg::counterText() const
 
 void CSendMsgDlg::FillTree(int listType)
 {
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     recipients::Fill(*tree_, recipients::ListType(listType), s.TeacherList, s.ClassList);
     treeChecksChanged();
 }
 
 void CSendMsgDlg::loadSource(qlonglong msgId, int mode)
 {
-    const QString dir = app::state().ProgramDirectory;
+    const QString dir = session::state().ProgramDirectory;
     if (mode == int(ComposeMode::Forward)) {
         const ForwardSource source = LoadForwardSource(dir, msgId);
         content_->setPlainText(source.content);
@@ -189,7 +189,7 @@ void CSendMsgDlg::AddAttachment()
         box(refusal);
         return;
     }
-    CUploadDlg upload(UploadAddress(app::state().FileHost), path, StoredAttachmentName(extension), port_.handle(), this);
+    CUploadDlg upload(UploadAddress(session::state().FileHost), path, StoredAttachmentName(extension), port_.handle(), this);
     upload.exec();
 }
 
@@ -220,7 +220,7 @@ void CSendMsgDlg::RemoveAttachment()
 
 void CSendMsgDlg::Send()
 {
-    const app::SharedState& s = app::state();
+    const session::SessionData& s = session::state();
     ComposeDraft draft;
     draft.gardenId = s.CurrentGarden.GardenId;
     draft.userId = s.CurrentUser.userid;

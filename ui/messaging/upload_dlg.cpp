@@ -1,6 +1,6 @@
 #include "ui/messaging/upload_dlg.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "core/login/service_endpoint.h"
 #include "core/messaging/attachment_upload.h"
 #include "platform/message_box.h"
@@ -33,7 +33,7 @@ CUploadDlg::CUploadDlg(const QString& address, const QString& localPath, const Q
 {
     setWindowTitle(QStringLiteral("上传附件"));
     resize(kClientSize.width() + 2, kClientSize.height() + kCaptionHeight + 2);
-    job_->request = UploadRequest{address, localPath, storedName, login::endpointOf(app::state())};
+    job_->request = UploadRequest{address, localPath, storedName, login::endpointOf(session::state())};
     job_->info.window = port_.handle();
     worker_ = std::thread([job = job_, port = port_.handle()] {
         const UploadOutcome outcome = RunUpload(job->put, job->info, job->request);

@@ -1,6 +1,6 @@
 #include "ui/skinned/skinned_dialog.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "ui/controls/skin_image.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 
 QString skinPath(const QString& picture)
 {
-    return app::state().ProgramDirectory + QStringLiteral("skin/") + picture;
+    return session::state().ProgramDirectory + QStringLiteral("skin/") + picture;
 }
 
 SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look) : QDialog(parent), look_(look)

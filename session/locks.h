@@ -4,10 +4,10 @@
 
 #include <mutex>
 
-namespace app {
+namespace session {
 
 std::mutex& StatisticsLock();
 std::mutex& MessageStoreLock();
 std::mutex& SyncLock();
 
-}  // namespace app
+}  // namespace session

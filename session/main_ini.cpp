@@ -1,8 +1,8 @@
-#include "app/main_ini.h"
+#include "session/main_ini.h"
 
 #include "platform/ini_file.h"
 
-namespace app {
+namespace session {
 namespace {
 QString iniPath(const QString& programDirectory)
 {
@@ -38,4 +38,4 @@ int ReadCanUpdate(const QString& programDirectory)
     return platform::profileInt(readLoginValue(programDirectory, QStringLiteral("can_update")));
 }
 
-}  // namespace app
+}  // namespace session

@@ -1,6 +1,6 @@
-#include "app/locks.h"
+#include "session/locks.h"
 
-namespace app {
+namespace session {
 
 std::mutex& StatisticsLock()
 {
@@ -20,4 +20,4 @@ std::mutex& SyncLock()
     return lock;
 }
 
-}  // namespace app
+}  // namespace session

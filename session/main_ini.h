@@ -2,7 +2,7 @@
 // main.ini: section "Login", shared with the updater; section "View", the client's own.
 #include <QString>
 
-namespace app {
+namespace session {
 
 inline constexpr int kMainIniBuffer = 40;
 inline constexpr int kUpdaterIniBuffer = 12;
@@ -17,4 +17,4 @@ bool writeViewFlag(const QString& programDirectory, const QString& key, bool val
 // The integer value of [Login] can_update; missing, empty or non-numeric reads as 0.
 int ReadCanUpdate(const QString& programDirectory);
 
-}  // namespace app
+}  // namespace session

@@ -3,9 +3,9 @@
 // updates live. Written by an installer (or the demo run command).
 #include <QString>
 
-namespace app {
+namespace session {
 
-struct SharedState;
+struct SessionData;
 
 struct ServerSettings {
     QString serviceHost;  // each "host", "host:port", "http://host[:port]" or "https://host[:port]"
@@ -31,6 +31,6 @@ QString hostUrl(const QString& host, const QString& path);
 
 // Puts the hosts into the shared state and the certificate authorities, the namespace and the
 // refusal report into every connection of the process. Call before the first transfer.
-void applyServerSettings(SharedState& s, const ServerSettings& server);
+void applyServerSettings(SessionData& s, const ServerSettings& server);
 
-}  // namespace app
+}  // namespace session

@@ -1,14 +1,14 @@
-#include "app/shared_state.h"
+#include "session/session_data.h"
 
-namespace app {
+namespace session {
 
-SharedState& state()
+SessionData& state()
 {
-    static SharedState shared;
+    static SessionData shared;
     return shared;
 }
 
-void resetDefaults(SharedState& s)
+void resetDefaults(SessionData& s)
 {
     s.UseProxy = 0;
     s.ProxyAdd.clear();
@@ -20,4 +20,4 @@ void resetDefaults(SharedState& s)
     s.CurrentUser.user_type = 4;
 }
 
-}  // namespace app
+}  // namespace session

@@ -7,9 +7,9 @@
 #include <QList>
 #include <QString>
 
-namespace app {
+namespace session {
 
-struct SharedState {
+struct SessionData {
     QString ProgramDirectory;  // with a trailing separator
     QString ServiceUrl;
     QString FileHost;
@@ -37,9 +37,9 @@ struct SharedState {
     QString mainIniPath() const { return ProgramDirectory + QLatin1String("main.ini"); }
 };
 
-SharedState& state();
+SessionData& state();
 
 // Resets the shared values that start-up sets (the proxy defaults, the service address).
-void resetDefaults(SharedState& s);
+void resetDefaults(SessionData& s);
 
-}  // namespace app
+}  // namespace session

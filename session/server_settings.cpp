@@ -1,6 +1,6 @@
-#include "app/server_settings.h"
+#include "session/server_settings.h"
 
-#include "app/shared_state.h"
+#include "session/session_data.h"
 #include "http/connection_settings.h"
 #include "http/host_address.h"
 #include "net/error_log.h"
@@ -8,7 +8,7 @@
 
 #include <QDir>
 
-namespace app {
+namespace session {
 namespace {
 
 constexpr int kBuffer = 1024;
@@ -74,7 +74,7 @@ QString hostUrl(const QString& host, const QString& path)
     return http::hostUrl(hostWithPort(host), path);
 }
 
-void applyServerSettings(SharedState& s, const ServerSettings& server)
+void applyServerSettings(SessionData& s, const ServerSettings& server)
 {
     s.ServiceUrl = hostUrl(server.serviceHost, QStringLiteral("/MasterService.asmx"));
     s.FileHost = hostWithPort(server.fileHost);
@@ -92,4 +92,4 @@ void applyServerSettings(SharedState& s, const ServerSettings& server)
     http::setConnectionSettings(std::move(connections));
 }
 
-}  // namespace app
+}  // namespace session
