@@ -1,37 +1,11 @@
 #include "http/soap_envelope.h"
 
+#include "http/soap_reply_reader.h"
 #include "http/xml_scanner.h"
 
-#include <QStringDecoder>
-#include <QList>
+#include <limits>
 
 namespace http_detail {
-namespace {
-
-constexpr int kMaxDepth = 256;
-constexpr qsizetype kMaxReasonLength = 1000;
-
-QString clipped(QString text)
-{
-    text = text.trimmed();
-    if (text.size() > kMaxReasonLength)
-        text = text.left(kMaxReasonLength) + QStringLiteral("…");
-    return text;
-}
-
-SoapReply failure(const QString& reason)
-{
-    SoapReply reply;
-    reply.reason = reason;
-    return reply;
-}
-
-QString notSoap(const QString& detail)
-{
-    return QStringLiteral("服务器返回的内容不是有效的 SOAP 应答：") + detail;
-}
-
-}  // namespace
 
 bool buildSoapRequest(const QString& ns, const QString& method, const QString* parameters, int count,
                       QByteArray& body, QString& error)
@@ -75,125 +49,12 @@ bool buildSoapRequest(const QString& ns, const QString& method, const QString* p
 
 SoapReply readSoapReply(const QByteArray& body, const QString& method, bool xmlReply)
 {
-    if (body.trimmed().isEmpty())
-        return failure(QStringLiteral("服务器没有返回内容"));
-    QByteArrayView bytes(body);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return failure(QStringLiteral("服务器返回的内容不是有效的 UTF-8 文本"));
-
-    const QString resultName = method + QStringLiteral("Result");
-    XmlScanner scanner(text);
-    QList<QStringView> open;  // names of the open elements
-    bool sawRoot = false, inBody = false, sawBody = false, sawResponse = false, fault = false;
-    QString faultCode, faultString;
-    // the result element: where its content starts, and whether it holds elements
-    qsizetype resultStart = -1;
-    bool resultHasElements = false, resultDone = false;
-    QString resultText, piece;
-    QString* faultField = nullptr;
-
-    while (true) {
-        const XmlScanner::Token token = scanner.next();
-        if (token == XmlScanner::Error)
-            return failure(notSoap(scanner.error()));
-        if (token == XmlScanner::End)
-            break;
-        const int depth = int(open.size());
-        switch (token) {
-        case XmlScanner::StartTag:
-        case XmlScanner::EmptyTag: {
-            if (depth == 0) {
-                if (sawRoot)
-                    return failure(notSoap(QStringLiteral("文档有多个根元素")));
-                sawRoot = true;
-                if (scanner.localName() != u"Envelope")
-                    return failure(notSoap(QStringLiteral("根元素是 %1").arg(scanner.name().toString())));
-            } else if (depth == 1 && scanner.localName() == u"Body") {
-                sawBody = true;
-                inBody = token == XmlScanner::StartTag;
-            } else if (depth == 2 && inBody && !sawResponse) {
-                sawResponse = true;
-                fault = scanner.localName() == u"Fault";
-            } else if (depth == 3 && inBody && fault) {
-                const QStringView field = scanner.localName();
-                faultField = field == u"faultstring" || field == u"Reason" ? &faultString
-                           : field == u"faultcode" || field == u"Code"    ? &faultCode
-                                                                          : nullptr;
-            } else if (depth == 3 && inBody && !fault && resultStart < 0 && scanner.localName() == resultName) {
-                resultStart = scanner.tokenEnd();
-                resultDone = token == XmlScanner::EmptyTag;
-            } else if (resultStart >= 0 && !resultDone) {
-                resultHasElements = true;
-            }
-            if (token == XmlScanner::StartTag) {
-                if (open.size() >= kMaxDepth)
-                    return failure(notSoap(QStringLiteral("元素嵌套过深")));
-                open.append(scanner.name());
-            }
-            break;
-        }
-        case XmlScanner::EndTag: {
-            if (open.isEmpty() || open.last() != scanner.name())
-                return failure(notSoap(QStringLiteral("结束标记 %1 不匹配").arg(scanner.name().toString())));
-            open.removeLast();
-            const int closedDepth = int(open.size());
-            if (closedDepth == 1 && inBody)
-                inBody = false;
-            if (closedDepth == 3 && resultStart >= 0 && !resultDone) {
-                resultDone = true;
-                if (resultHasElements)
-                    resultText = text.mid(resultStart, scanner.tokenBegin() - resultStart);
-            }
-            if (closedDepth == 3)
-                faultField = nullptr;
-            break;
-        }
-        case XmlScanner::Text:
-        case XmlScanner::CData: {
-            if (depth == 0) {
-                if (!scanner.content().trimmed().isEmpty())
-                    return failure(notSoap(QStringLiteral("根元素之外有文本")));
-                break;
-            }
-            const bool inResult = resultStart >= 0 && !resultDone && depth == 4;
-            const bool inFault = fault && faultField && depth >= 4;
-            if (!inResult && !inFault)
-                break;
-            if (token == XmlScanner::CData)
-                piece = scanner.content().toString();
-            else if (!decodeXmlText(scanner.content(), piece))
-                return failure(notSoap(QStringLiteral("文本中有无效的实体引用")));
-            (inResult ? resultText : *faultField) += piece;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (!sawRoot)
-        return failure(notSoap(QStringLiteral("没有根元素")));
-    if (!open.isEmpty())
-        return failure(notSoap(QStringLiteral("应答不完整")));
-    if (!sawBody)
-        return failure(notSoap(QStringLiteral("没有 Body 元素")));
-    if (fault) {
-        SoapReply reply;
-        reply.fault = true;
-        const QString text = clipped(faultString.isEmpty() ? faultCode : faultString);
-        reply.reason = QStringLiteral("服务器返回错误：") + (text.isEmpty() ? QStringLiteral("SOAP Fault") : text);
-        return reply;
-    }
-    if (!sawResponse)
-        return failure(notSoap(QStringLiteral("Body 中没有方法的应答")));
-    if (resultHasElements && !xmlReply)
-        return failure(QStringLiteral("服务器返回的不是单个值"));
-    SoapReply reply;
-    reply.ok = true;
-    reply.result = resultText;
+    SoapResultText text;
+    SoapReplyReader reader(method, xmlReply, text, std::numeric_limits<qint64>::max());
+    reader.feed(body);
+    SoapReply reply = reader.finish();
+    if (reply.ok)
+        reply.result = text.result();
     return reply;
 }
 

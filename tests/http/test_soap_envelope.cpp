@@ -1,5 +1,6 @@
 // The request envelope and the reading of reply envelopes, without a network.
 #include "http/soap_envelope.h"
+#include "http/soap_reply_reader.h"
 
 #include <QTest>
 
@@ -18,6 +19,22 @@ QByteArray envelope(const QByteArray& body)
 QByteArray result(const QByteArray& content)
 {
     return envelope("<GetResponse xmlns=\"http://tempuri.org/\"><GetResult>" + content + "</GetResult></GetResponse>");
+}
+
+// Reads body handed over in pieces of the given size, as a transfer delivers it.
+http_detail::SoapReply readInPieces(const QByteArray& body, qsizetype size, bool xmlReply, qint64 holdLimit,
+                                    bool* tooLarge = nullptr)
+{
+    http_detail::SoapResultText text;
+    http_detail::SoapReplyReader reader(QStringLiteral("Get"), xmlReply, text, holdLimit);
+    for (qsizetype at = 0; at < body.size(); at += size)
+        reader.feed(QByteArrayView(body).sliced(at, qMin(size, body.size() - at)));
+    http_detail::SoapReply reply = reader.finish();
+    if (reply.ok)
+        reply.result = text.result();
+    if (tooLarge)
+        *tooLarge = reader.tooLarge();
+    return reply;
 }
 
 }  // namespace
@@ -159,6 +176,58 @@ private slots:
         QVERIFY(!read.ok);
         QVERIFY(!read.fault);
         QVERIFY(!read.reason.isEmpty());
+    }
+
+    // Every split of the bytes gives what the whole body gives, reasons and their positions included.
+    void readingInPiecesGivesTheSame_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("xmlReply");
+        QTest::newRow("escaped document") << result("&lt;T&gt;&lt;L a=&quot;1&quot;&gt;x&amp;amp;y&lt;/L&gt;&lt;/T&gt;")
+                                          << true;
+        QTest::newRow("references and text") << result("&#65;&#x1F600;你好&#xD;&amp;") << false;
+        QTest::newRow("inline markup after text") << result("a&lt;b <!-- c --><T x=\"1>2\">&amp;<![CDATA[<y>]]></T>z")
+                                                  << true;
+        QTest::newRow("CDATA, comment, declaration")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- c -->") + result("v<![CDATA[<&>]]><?p?>w") << false;
+        QTest::newRow("fault") << envelope("<soap:Fault><faultcode>c</faultcode><faultstring>甲 &amp; 乙</faultstring>"
+                                           "</soap:Fault>")
+                               << true;
+        QTest::newRow("cut in a tag") << result("abc").left(150) << false;
+        QTest::newRow("cut in a reference") << result("abc&am").left(157) << false;
+        QTest::newRow("mismatched end late") << envelope("<R><GetResult>" + QByteArray(300, 'x') + "</R>") << false;
+        QTest::newRow("unterminated CDATA") << result("<![CDATA[ x") << false;
+        QTest::newRow("unterminated comment") << result("<!-- x") << false;
+        QTest::newRow("bad tag") << result("<a b=c>") << true;
+        QTest::newRow("bare ampersand") << result(QByteArray(40, 'y') + "a & b" + QByteArray(40, 'y')) << false;
+        QTest::newRow("bad UTF-8 after bad XML") << envelope("</x>") + "\xC3" << false;
+        QTest::newRow("cut UTF-8") << result("中").chopped(60) + "\xE4\xB8" << false;
+        QTest::newRow("blank") << QByteArray(" \n ") << false;
+    }
+    void readingInPiecesGivesTheSame()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, xmlReply);
+        const auto whole = readSoapReply(reply, QStringLiteral("Get"), xmlReply);
+        for (const qsizetype size : {1, 2, 3, 5, 7, 64}) {
+            const auto pieces = readInPieces(reply, size, xmlReply, 1 << 20);
+            QCOMPARE(pieces.ok, whole.ok);
+            QCOMPARE(pieces.fault, whole.fault);
+            QCOMPARE(pieces.result, whole.result);
+            QCOMPARE(pieces.reason, whole.reason);
+        }
+    }
+
+    // Only what waits for the rest of a token counts against the limit, not the result's length.
+    void theLimitCountsWhatIsHeld()
+    {
+        bool tooLarge = true;
+        const QByteArray text = QByteArray("&lt;row&gt;甲&lt;/row&gt;").repeated(20000);
+        const auto read = readInPieces(result(text), 4096, true, 8192, &tooLarge);
+        QVERIFY2(read.ok && !tooLarge, qPrintable(read.reason));
+        QCOMPARE(read.result, QString::fromUtf8(QByteArray("<row>甲</row>").repeated(20000)));
+        readInPieces(result("<T a=\"" + QByteArray(20000, 'x') + "\"/>"), 4096, true, 8192, &tooLarge);
+        QVERIFY(tooLarge);
     }
 
     void longFaultTextIsClipped()
