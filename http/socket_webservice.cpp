@@ -3,6 +3,7 @@
 #include "http/connection_settings.h"
 #include "http/reply_sink.h"
 #include "http/soap_envelope.h"
+#include "http/soap_reply_reader.h"
 #include "http/transfer_error.h"
 
 namespace {
@@ -42,6 +43,22 @@ bool CSocketWebservice::CloseConnect()
 bool CSocketWebservice::TestWebFun(QString& result, const QString* parameters, int count, const QString& method,
                                    bool xmlReply)
 {
+    http_detail::SoapResultText text;
+    if (!call(parameters, count, method, xmlReply, text, maxReplySize_))
+        return false;
+    result = text.result();
+    return true;
+}
+
+bool CSocketWebservice::TestWebFunStreamed(const QString* parameters, int count, const QString& method,
+                                           http_detail::SoapResultSink& sink)
+{
+    return call(parameters, count, method, true, sink, kMaxStreamedReply);
+}
+
+bool CSocketWebservice::call(const QString* parameters, int count, const QString& method, bool xmlReply,
+                             http_detail::SoapResultSink& sink, qint64 streamLimit)
+{
     QByteArray body;
     QString error;
     const QString ns = namespace_.isEmpty() ? http::connectionSettings().soapNamespace : namespace_;
@@ -65,13 +82,16 @@ bool CSocketWebservice::TestWebFun(QString& result, const QString* parameters, i
     // (highest) quality takes many seconds per megabyte, longer than the reply takes to send
     if (compressedReplies_)
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    http_detail::ReplySink sink;
-    sink.limit = maxReplySize_;
-    sink.attach(easy);
+    http_detail::SoapReplyReader reader(method, xmlReply, sink, maxReplySize_);
+    http_detail::ReplySink received;
+    received.limit = streamLimit;
+    received.consume = [&reader](QByteArrayView bytes) { return reader.feed(bytes); };
+    received.attach(easy);
 
     const bool transferred = runTransfer();
-    if (sink.overflow || lastOutcome_.code == CURLE_FILESIZE_EXCEEDED) {
-        lastError_ = QStringLiteral("服务器返回的内容过大（超过 %1 字节）").arg(maxReplySize_);
+    const bool heldTooMuch = reader.tooLarge();
+    if (heldTooMuch || received.overflow || lastOutcome_.code == CURLE_FILESIZE_EXCEEDED) {
+        lastError_ = QStringLiteral("服务器返回的内容过大（超过 %1 字节）").arg(heldTooMuch ? maxReplySize_ : streamLimit);
         return false;
     }
     if (!transferred)
@@ -79,7 +99,7 @@ bool CSocketWebservice::TestWebFun(QString& result, const QString* parameters, i
 
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    const http_detail::SoapReply reply = http_detail::readSoapReply(sink.data, method, xmlReply);
+    const http_detail::SoapReply reply = reader.finish();
     if (status < 200 || status > 299) {
         lastError_ = reply.fault ? reply.reason : http_detail::describeHttpStatus(status);
         return false;
@@ -88,6 +108,5 @@ bool CSocketWebservice::TestWebFun(QString& result, const QString* parameters, i
         lastError_ = reply.reason;
         return false;
     }
-    result = reply.result;
     return true;
 }

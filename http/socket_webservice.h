@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace http_detail {
+class SoapResultSink;
+}
+
 class CSocketWebservice : public CQuelmSocket {
 public:
     CSocketWebservice();
@@ -18,6 +22,11 @@ public:
     // Calls method with count strings read as (name, value) pairs. True: result holds the
     // reply's result text. False: GetWebServiceLastError() says why.
     bool TestWebFun(QString& result, const QString* parameters, int count, const QString& method, bool xmlReply);
+    // The same for a method whose result is an XML document, handed to sink while it arrives
+    // rather than collected. The reply may run to kMaxStreamedReply bytes; only what waits for
+    // the rest of a token (the reader's and the sink's) counts against SetMaxReplySize().
+    bool TestWebFunStreamed(const QString* parameters, int count, const QString& method,
+                            http_detail::SoapResultSink& sink);
 
     // Any thread: abandons the call in progress, which then returns false.
     bool CloseConnect();
@@ -28,7 +37,14 @@ public:
     void SetNamespace(const QString& ns) { namespace_ = ns; }
     void SetMaxReplySize(qint64 bytes) { maxReplySize_ = bytes; }
 
+    // A streamed reply stops here: far beyond the largest window of messages a garden has
+    // (100,000 messages come to about 52 MB), short of filling a disk or running for hours.
+    static constexpr qint64 kMaxStreamedReply = qint64(1) << 30;
+
 private:
+    bool call(const QString* parameters, int count, const QString& method, bool xmlReply,
+              http_detail::SoapResultSink& sink, qint64 streamLimit);
+
     QString url_;
     QString namespace_;
     qint64 maxReplySize_ = 32 * 1024 * 1024;

@@ -9,8 +9,12 @@ QString WebMethodUrl(const QString& serviceUrl, const WebMethodInfo& method)
     return url.toString();
 }
 
-bool CallWebMethod(CSocketWebservice& client, const ServiceEndpoint& endpoint, const WebMethodInfo& method,
-                   const QStringList& values, QString& reply, QString& error)
+namespace {
+
+// Sets the call up as every call site does, then makes it with send(pairs).
+template <typename Send>
+bool callWith(CSocketWebservice& client, const ServiceEndpoint& endpoint, const WebMethodInfo& method,
+              const QStringList& values, QString& error, Send&& send)
 {
     if (values.size() != method.parameterCount) {
         error = QStringLiteral("%1 需要 %2 个参数，给出了 %3 个")
@@ -28,10 +32,28 @@ bool CallWebMethod(CSocketWebservice& client, const ServiceEndpoint& endpoint, c
         pairs << QString::fromLatin1(method.parameters[size_t(i)]) << values[i];
     if (method.specialSignal)
         client.HaveSpecialSignal();
-    if (!client.TestWebFun(reply, pairs.constData(), int(pairs.size()), QString::fromLatin1(method.name),
-                           method.xmlReply)) {
+    if (!send(pairs)) {
         error = client.GetWebServiceLastError();
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool CallWebMethod(CSocketWebservice& client, const ServiceEndpoint& endpoint, const WebMethodInfo& method,
+                   const QStringList& values, QString& reply, QString& error)
+{
+    return callWith(client, endpoint, method, values, error, [&](const QStringList& pairs) {
+        return client.TestWebFun(reply, pairs.constData(), int(pairs.size()), QString::fromLatin1(method.name),
+                                 method.xmlReply);
+    });
+}
+
+bool CallWebMethodStreamed(CSocketWebservice& client, const ServiceEndpoint& endpoint, const WebMethodInfo& method,
+                           const QStringList& values, http_detail::SoapResultSink& sink, QString& error)
+{
+    return callWith(client, endpoint, method, values, error, [&](const QStringList& pairs) {
+        return client.TestWebFunStreamed(pairs.constData(), int(pairs.size()), QString::fromLatin1(method.name), sink);
+    });
 }

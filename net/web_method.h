@@ -51,3 +51,7 @@ QString WebMethodUrl(const QString& serviceUrl, const WebMethodInfo& method);
 // result text. False: error holds the reason.
 bool CallWebMethod(CSocketWebservice& client, const ServiceEndpoint& endpoint, const WebMethodInfo& method,
                    const QStringList& values, QString& reply, QString& error);
+
+// The same for a method with an XML reply, its result handed to sink while it arrives.
+bool CallWebMethodStreamed(CSocketWebservice& client, const ServiceEndpoint& endpoint, const WebMethodInfo& method,
+                           const QStringList& values, http_detail::SoapResultSink& sink, QString& error);

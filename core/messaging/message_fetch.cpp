@@ -1,12 +1,9 @@
 #include "core/messaging/message_fetch.h"
 
-#include "session/locks.h"
+#include "core/messaging/streamed_reply_store.h"
 #include "session/main_ini.h"
 #include "db/search/search_index.h"
 #include "http/socket_webservice.h"
-#include "net/xml/xml_document.h"
-
-#include <mutex>
 
 namespace messaging {
 
@@ -19,22 +16,19 @@ bool AutoFetchEnabled(const QString& programDirectory)
 FetchOutcome FetchMessages(CSocketWebservice& client, const FetchSettings& settings, const FetchWindow& window,
                            const StatusSink& status, StoreResult* result, QString* error)
 {
-    QString reply;
+    // rows are stored while the reply arrives, in a transaction only a whole reply commits
+    StreamedReplyStore store(settings.programDirectory, settings.gardenId);
     QString reason;
-    if (!CallWebMethod(client, settings.endpoint, WebMethods::GetAllMessageListXml2,
-                       {QString::number(settings.userId), window.start, window.end}, reply, reason)) {
+    if (!CallWebMethodStreamed(client, settings.endpoint, WebMethods::GetAllMessageListXml2,
+                               {QString::number(settings.userId), window.start, window.end}, store, reason)) {
+        store.abandon();
         if (error)
             *error = reason;
         showStatus(status, kFetchFailedText, 2000);
         return FetchOutcome::CallFailed;
     }
     showStatus(status, kAnalysingText, 0);
-    CXmlDocument doc(reply);
-    StoreResult stored;
-    {
-        std::lock_guard storeLock(session::MessageStoreLock());
-        stored = StoreMessageReply(settings.programDirectory, settings.gardenId, doc);
-    }
+    const StoreResult stored = store.finish();
     // outside the lock: the lists reload meanwhile; a search joins the index with config, so it
     // misses the new messages for a moment and never shows one config lacks
     if (stored.ok)

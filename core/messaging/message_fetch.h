@@ -32,8 +32,8 @@ inline const QString kFetchFailedText = QStringLiteral("向服务器获取消息
 inline const QString kAnalysingText = QStringLiteral("正在分析获取到的信息...");
 inline const QString kAnalysedText = QStringLiteral("分析信息完毕...");
 
-// Calls on client (which the page may CloseConnect() meanwhile), then stores the reply under
-// MessageStoreLock. Shows the progress texts; the caller holds SyncLock. error receives the
+// Calls on client (which the page may CloseConnect() meanwhile) and stores the reply while it
+// arrives, holding MessageStoreLock from its first row until it is committed or dropped. Shows the progress texts; the caller holds SyncLock. error receives the
 // library's reason for a failed call, result what the store did.
 FetchOutcome FetchMessages(CSocketWebservice& client, const FetchSettings& settings, const FetchWindow& window,
                            const StatusSink& status, StoreResult* result = nullptr, QString* error = nullptr);
