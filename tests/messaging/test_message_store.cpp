@@ -5,10 +5,16 @@
 #include "core/messaging/message_fetch.h"
 #include "core/messaging/message_store.h"
 #include "core/messaging/receiver_pairs.h"
+#include "core/messaging/streamed_reply_store.h"
+#include "http/soap_envelope.h"
+#include "session/locks.h"
 #include "messaging_fixture.h"
 #include "net/xml/xml_document.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <mutex>
 
 using namespace messaging;
 
@@ -25,6 +31,62 @@ ReplyRow row(int id, const QString& rvIds = QStringLiteral("1,2"), const QString
     r.RvName = rvNames;
     return r;
 }
+const QString kMethod = QStringLiteral("GetAllMessageListXml2");
+
+QByteArray envelope(const QString& result)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                           "<GetAllMessageListXml2Response xmlns=\"http://tempuri.org/\"><GetAllMessageListXml2Result>")
+            + result + QStringLiteral("</GetAllMessageListXml2Result></GetAllMessageListXml2Response></soap:Body>"
+                                      "</soap:Envelope>"))
+        .toUtf8();
+}
+
+// The reply read whole, parsed, then stored; a reply that is no SOAP reply stores nothing.
+StoreResult storeWhole(const QString& directory, const QByteArray& body)
+{
+    const http_detail::SoapReply reply = http_detail::readSoapReply(body, kMethod, true);
+    if (!reply.ok)
+        return StoreResult{};
+    CXmlDocument doc(reply.result);
+    std::lock_guard lock(session::MessageStoreLock());
+    return StoreMessageReply(directory, 7, doc);
+}
+
+// The reply stored while it arrives in pieces of the given size.
+StoreResult storeStreamed(const QString& directory, const QByteArray& body, qsizetype size)
+{
+    StreamedReplyStore store(directory, 7);
+    http_detail::SoapReplyReader reader(kMethod, true, store, 1 << 20);
+    for (qsizetype at = 0; at < body.size(); at += size)
+        reader.feed(QByteArrayView(body).sliced(at, qMin(size, body.size() - at)));
+    if (!reader.finish().ok) {
+        store.abandon();
+        return StoreResult{};
+    }
+    return store.finish();
+}
+
+// Every stored column, NULL and empty told apart, in storage order.
+QStringList tables(const QString& directory)
+{
+    return QueryColumn(directory, "select quote(MsgId)||quote(GardenId)||quote(msginfo)||quote(intime)||quote(issms)||quote(att)"
+                      "||quote(stype)||quote(HttpHost)||quote(new)||quote(del) as v from MsgInfo order by rowid")
+         + QueryColumn(directory, "select quote(MsgId)||quote(sendid)||quote(SendName)||quote(RvId)||quote(RvName) as v "
+                      "from MsgRelation order by rowid");
+}
+
+// A program directory whose config is a copy of another's: quicker than creating one.
+struct CopiedDir {
+    QTemporaryDir dir;
+    explicit CopiedDir(const MessagingDir& from)
+    {
+        QFile::copy(from.path() + QStringLiteral("config"), path() + QStringLiteral("config"));
+    }
+    QString path() const { return dir.path() + QLatin1Char('/'); }
+};
+
 }  // namespace
 
 class MessageStoreTest : public QObject {
@@ -159,6 +221,61 @@ private slots:
         CXmlDocument doc(reply);
         QVERIFY(StoreMessageReply(dir.path(), 7, doc).ok);
         QCOMPARE(dir.value("select count(*) as v from MsgInfo"), QStringLiteral("0"));
+    }
+
+    // Stored while it arrives, in any pieces, a reply gives the same rows, order, fields and
+    // counts as read whole, parsed, then stored; a broken one stores nothing either way.
+    void storingWhileArrivingEqualsStoringTheWhole_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QList<ReplyRow> rows{row(1, "1,2,3", "A;B;C"), row(2, "1,2", "甲"), row(1, "1,2,4", "A;B;D"), row(3, "", "")};
+        rows[1].MsgInfo = QStringLiteral("<b>&amp; \"引号\"</b>\r\n   ");
+        rows[1].IsSms = QStringLiteral("x");
+        rows[3].Att = QStringLiteral(" ");
+        const QString reply = MessageReply(rows);
+        QTest::newRow("rows, one fetched twice") << envelope(reply.toHtmlEscaped());
+        QTest::newRow("the same inline") << envelope(reply);
+        QString malformed = reply;
+        malformed.insert(malformed.indexOf(QStringLiteral("<row>"), 10) + 5, QStringLiteral("<MsgId>1</MsgInfo>"));
+        QTest::newRow("a malformed row in the middle") << envelope(malformed.toHtmlEscaped());
+        QTest::newRow("document cut half-way") << envelope(reply.left(reply.size() / 2).toHtmlEscaped());
+        QTest::newRow("reply cut half-way") << envelope(reply.toHtmlEscaped()).left(400);
+        QTest::newRow("no region") << envelope(QStringLiteral("&lt;T&gt;&lt;row&gt;&lt;MsgId&gt;1&lt;/MsgId&gt;&lt;/row&gt;&lt;/T&gt;"));
+        QTest::newRow("two roots") << envelope((reply + QStringLiteral("<REGION/>")).toHtmlEscaped());
+        QTest::newRow("empty") << envelope(QString());
+        const QString odd = QStringLiteral(
+            "<?xml version=\"1.0\"?><!DOCTYPE REGION><REGION>text<row/><x><row><MsgId>8</MsgId></row></x>"
+            "<row><RvId>5,6</RvId><MsgId> 9 </MsgId><MsgId>10</MsgId><InTime>2024-01-02 03:04:05</InTime>"
+            "<RvName>甲;乙</RvName><MsgInfo>a<!-- c -->b<![CDATA[<x>&amp;]]>&amp;c</MsgInfo><Att/><SendName></SendName>"
+            "<HttpHost><b>h</b></HttpHost><SendId>x</SendId></row><row><MsgInfo>no id</MsgInfo></row>"
+            "<row><MsgId>11</MsgId><sType>2</sType><sType>4</sType><IsSms>1</IsSms><sType>5</sType></row></REGION>");
+        QTest::newRow("odd rows") << envelope(odd.toHtmlEscaped());
+        QTest::newRow("odd rows inline") << envelope(odd.mid(odd.indexOf(QStringLiteral("<REGION>"))));
+        // text that reads as a document until markup follows: the markup is the document
+        QTest::newRow("escaped text, then markup")
+            << envelope(QStringLiteral("&lt;REGION&gt;&lt;row&gt;&lt;MsgId&gt;99&lt;/MsgId&gt;&lt;/row&gt;&lt;/REGION&gt;")
+                        + reply);
+        QTest::newRow("a fault") << QByteArray(
+            "<soap:Envelope xmlns:soap=\"x\"><soap:Body><soap:Fault><faultstring>no</faultstring></soap:Fault>"
+            "</soap:Body></soap:Envelope>");
+    }
+    void storingWhileArrivingEqualsStoringTheWhole()
+    {
+        QFETCH(QByteArray, body);
+        static MessagingDir before;
+        static const bool stored = before.store({row(2, "1,2", "甲;乙")});  // one message stored before
+        QVERIFY(stored);
+        CopiedDir whole(before);
+        const StoreResult expected = storeWhole(whole.path(), body);
+        for (const qsizetype size : {1, 7, 100, 1 << 20}) {
+            CopiedDir streamed(before);
+            const StoreResult result = storeStreamed(streamed.path(), body, size);
+            QCOMPARE(result.ok, expected.ok);
+            QCOMPARE(result.messagesAdded, expected.messagesAdded);
+            QCOMPARE(result.relationsAdded, expected.relationsAdded);
+            QCOMPARE(result.rowsSkipped, expected.rowsSkipped);
+            QCOMPARE(tables(streamed.path()), tables(whole.path()));
+        }
     }
 
     void aDatabaseErrorKeepsWhatWasStored()
