@@ -1,6 +1,7 @@
 // Web-service calls against the demo service: replies, faults, broken transports, cancelling.
 #include "demo_service.h"
 #include "http/socket_webservice.h"
+#include "http/soap_reply_reader.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -124,8 +125,42 @@ private slots:
         QString result = QStringLiteral("untouched");
         const QString params[] = {QStringLiteral("text"), QStringLiteral("x")};
         QVERIFY(!client.TestWebFun(result, params, 2, QStringLiteral("Echo"), false));
-        QVERIFY2(client.GetWebServiceLastError().contains(reason), qPrintable(client.GetWebServiceLastError()));
+        const QString error = client.GetWebServiceLastError();
+        QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(result, QStringLiteral("untouched"));
+        if (mode == u"huge")
+            return;  // streamed, it is only too large at a gigabyte
+        // the reply read while it arrives fails alike
+        http_detail::SoapResultText text;
+        QVERIFY(!client.TestWebFunStreamed(params, 2, QStringLiteral("Echo"), text));
+        QCOMPARE(client.GetWebServiceLastError(), error);
+    }
+
+    // Streamed, a reply may be longer than the reply limit; only what waits for the rest of a
+    // token, the reader's and its sink's, counts against it.
+    void streamedRepliesHoldOnlyWhatWaits()
+    {
+        CSocketWebservice client;
+        client.SetURL(service_.url(QStringLiteral("/MasterService.asmx")), 0, {}, {}, {}, {});
+        client.SetMaxReplySize(256 * 1024);
+        client.SetTotalTimeOut(20000);
+        const QString longText = QStringLiteral("<T>") + QString(400000, QChar(u'字')) + QStringLiteral("</T>");
+        const QString params[] = {QStringLiteral("text"), longText};
+        QString result;
+        QVERIFY(!client.TestWebFun(result, params, 2, QStringLiteral("Echo"), true));
+        QVERIFY2(client.GetWebServiceLastError().contains(u"过大"), qPrintable(client.GetWebServiceLastError()));
+        http_detail::SoapResultText text;
+        QVERIFY2(client.TestWebFunStreamed(params, 2, QStringLiteral("Echo"), text),
+                 qPrintable(client.GetWebServiceLastError()));
+        QCOMPARE(text.result(), longText);
+
+        // a sink that holds all it is given back until the end
+        struct Holding : http_detail::SoapResultText {
+            qsizetype held() const override { return result().size(); }
+        } holding;
+        QVERIFY(!client.TestWebFunStreamed(params, 2, QStringLiteral("Echo"), holding));
+        QVERIFY2(client.GetWebServiceLastError().contains(QStringLiteral("过大（超过 262144 字节）")),
+                 qPrintable(client.GetWebServiceLastError()));
     }
 
     void unknownMethodAndMissingParameterAreFaults()
