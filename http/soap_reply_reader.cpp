@@ -127,14 +127,27 @@ bool SoapReplyReader::feed(QByteArrayView bytes)
     }
     const qsizetype complete = completeUtf8(bytes);
     pendingBytes_ = bytes.sliced(complete).toByteArray();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes.first(complete));
-    if (decoder.hasError()) {
-        badUtf8_ = true;
+    const QString text = decode(bytes.first(complete));
+    if (badUtf8_)
         return true;
-    }
     takeText(text, false);
     return !(tooLarge_ || sinkStopped_);
+}
+
+// Whole sequences only. A decoder drops a byte order mark at the start of what it is given:
+// only at the start of the body, as when the body is decoded at once.
+QString SoapReplyReader::decode(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    const QStringDecoder::Flags flags = decodedAny_ ? QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom
+                                                    : QStringDecoder::Flag::Stateless;
+    decodedAny_ = true;
+    QStringDecoder decoder(QStringDecoder::Utf8, flags);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        badUtf8_ = true;
+    return text;
 }
 
 void SoapReplyReader::takeText(QStringView text, bool final)
@@ -356,11 +369,8 @@ SoapReply SoapReplyReader::finish()
         QByteArray rest = std::exchange(pendingBytes_, {});
         if (rest.startsWith(kBom))
             rest.remove(0, kBom.size());
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(rest);
-        if (decoder.hasError())
-            badUtf8_ = true;
-        else if (!badUtf8_ && !tooLarge_ && !sinkStopped_)
+        const QString text = decode(rest);
+        if (!badUtf8_ && !tooLarge_ && !sinkStopped_)
             buffer_.append(text);
     }
     if (!sawContent_)

@@ -39,6 +39,7 @@ public:
     bool stoppedBySink() const { return sinkStopped_; }
 
 private:
+    QString decode(QByteArrayView bytes);
     void takeText(QStringView text, bool final);
     void process(bool final);
     bool fail(const QString& reason);
@@ -59,6 +60,7 @@ private:
     bool started_ = false;
     bool sawContent_ = false;  // a byte other than white space
     bool badUtf8_ = false;
+    bool decodedAny_ = false;
 
     // characters
     QString buffer_;          // what is not read yet, from pos_ on

@@ -3,12 +3,15 @@
 // read as a value must come back the same when the value is sent in a fresh envelope, and the
 // tokenizer must move forward on every token.
 //
+// Read in pieces (bits 5-7 pick their size), the reply must read as it does whole.
+//
 // First byte: bit 0 markup allowed, bit 1 which method, bit 2 through libcurl and the sink
 // (bits 3-4 pick its limit). The rest is the reply body.
 
 #include "fuzz/support/fuzz_support.h"
 #include "http/reply_sink.h"
 #include "http/soap_envelope.h"
+#include "http/soap_reply_reader.h"
 #include "http/xml_scanner.h"
 
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdint>
+#include <limits>
 
 using namespace http_detail;
 using fuzz::fail;
@@ -79,9 +83,26 @@ void checkScanner(const QByteArray& body)
     }
 }
 
-void checkReply(const QByteArray& body, const QString& method, bool xmlReply)
+void checkPieces(const QByteArray& body, const QString& method, bool xmlReply, const SoapReply& whole, int sizeChoice)
+{
+    const qsizetype sizes[] = {1, 2, 3, 5, 8, 13, 64, 4096};
+    const qsizetype size = sizes[sizeChoice];
+    SoapResultText text;
+    SoapReplyReader reader(method, xmlReply, text, std::numeric_limits<qint64>::max());
+    for (qsizetype at = 0; at < body.size(); at += size)
+        reader.feed(QByteArrayView(body).sliced(at, qMin(size, body.size() - at)));
+    SoapReply pieces = reader.finish();
+    if (pieces.ok)
+        pieces.result = text.result();
+    if (pieces.ok != whole.ok || pieces.fault != whole.fault || pieces.result != whole.result ||
+        pieces.reason != whole.reason)
+        fail("read in pieces it differs", pieces.reason + QStringLiteral(" / ") + whole.reason);
+}
+
+void checkReply(const QByteArray& body, const QString& method, bool xmlReply, int sizeChoice)
 {
     const SoapReply reply = readSoapReply(body, method, xmlReply);
+    checkPieces(body, method, xmlReply, reply, sizeChoice);
     if (reply.ok != reply.reason.isEmpty() || (reply.fault && reply.ok))
         fail("reply neither read nor refused with a reason", reply.reason);
     if (reply.reason.size() > 1100)
@@ -107,6 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (flags & 4)
         checkSink(body, (flags >> 3) & 3);
     checkScanner(body);
-    checkReply(body, flags & 2 ? QStringLiteral("NewMasterLogin") : QStringLiteral("Get"), flags & 1);
+    checkReply(body, flags & 2 ? QStringLiteral("NewMasterLogin") : QStringLiteral("Get"), flags & 1, flags >> 5);
     return 0;
 }

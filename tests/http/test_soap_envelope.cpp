@@ -203,6 +203,8 @@ private slots:
         QTest::newRow("bad UTF-8 after bad XML") << envelope("</x>") + "\xC3" << false;
         QTest::newRow("cut UTF-8") << result("中").chopped(60) + "\xE4\xB8" << false;
         QTest::newRow("blank") << QByteArray(" \n ") << false;
+        QTest::newRow("byte order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + result("a\xEF\xBB\xBF\xEF\xBB\xBF") << false;
+        QTest::newRow("byte order mark in a tag") << envelope("<R\xEF\xBB\xBF <x") << false;
     }
     void readingInPiecesGivesTheSame()
     {
