@@ -33,8 +33,9 @@ inline const QString kAnalysingText = QStringLiteral("正在分析获取到的�
 inline const QString kAnalysedText = QStringLiteral("分析信息完毕...");
 
 // Calls on client (which the page may CloseConnect() meanwhile) and stores the reply while it
-// arrives, holding MessageStoreLock from its first row until it is committed or dropped. Shows the progress texts; the caller holds SyncLock. error receives the
-// library's reason for a failed call, result what the store did.
+// arrives, holding MessageStoreLock from its first row until it is committed or dropped. Shows
+// the progress texts; the caller holds SyncLock. error receives the library's reason for a
+// failed call, result what the store did.
 FetchOutcome FetchMessages(CSocketWebservice& client, const FetchSettings& settings, const FetchWindow& window,
                            const StatusSink& status, StoreResult* result = nullptr, QString* error = nullptr);
 
