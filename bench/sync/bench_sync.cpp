@@ -78,8 +78,9 @@ size_t countBytes(char*, size_t size, size_t count, void* total)
     return size * count;
 }
 
-// The anchor: the same request posted with libcurl, the reply read and dropped.
-double curlDownload(const DemoService& service, qint64& bytes)
+// The anchor: the same request posted with libcurl, the reply read and dropped. firstByte
+// receives the seconds until the reply began: the service builds it whole before sending.
+double curlDownload(const DemoService& service, qint64& bytes, double& firstByte)
 {
     const QString parameters[] = {QStringLiteral("userid"), QString::number(kPrincipal), QStringLiteral("start"),
                                   window().start,          QStringLiteral("end"),        window().end};
@@ -105,6 +106,9 @@ double curlDownload(const DemoService& service, qint64& bytes)
     const double seconds = secondsSince(start);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t startMicros = 0;
+    curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME_T, &startMicros);
+    firstByte = double(startMicros) / 1e6;
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
     return result == CURLE_OK && status == 200 ? seconds : -1;
@@ -120,11 +124,12 @@ void syncPath(DemoService& service)
         bench::failed(kSyncPathRow, 2);
         return;
     }
-    std::vector<double> ours, anchor, ratios;
+    std::vector<double> ours, anchor, ratios, firstBytes;
     qint64 bytes = 0;
     for (int i = 0; i < kPairs + 1; ++i) {
         const double a = fetchAndStore(service, count);
-        const double b = curlDownload(service, bytes);
+        double firstByte = 0;
+        const double b = curlDownload(service, bytes, firstByte);
         if (a <= 0 || b <= 0) {
             std::printf("bench_sync: a fetch or a download failed\n");
             bench::failed(kSyncPathRow, 2);
@@ -134,11 +139,13 @@ void syncPath(DemoService& service)
             continue;  // warms the service and the file cache
         ours.push_back(a);
         anchor.push_back(b);
+        firstBytes.push_back(firstByte);
         ratios.push_back(a / b);
     }
     std::printf("fetch of %d messages, median of %d pairs: request to last row stored %.1f ms, curl download of "
-                "the same %lld bytes %.1f ms\n",
-                count, kPairs, bench::median(ours) * 1000, qlonglong(bytes), bench::median(anchor) * 1000);
+                "the same %lld bytes %.1f ms (%.1f ms of it before the first byte)\n",
+                count, kPairs, bench::median(ours) * 1000, qlonglong(bytes), bench::median(anchor) * 1000,
+                bench::median(firstBytes) * 1000);
     bench::report({kSyncPathRow, bench::median(ratios), 2});
 }
 
