@@ -1,6 +1,6 @@
 #include "http/soap_envelope.h"
 
-#include "http/xml_scanner.h"
+#include "net/xml/xml_reader.h"
 
 #include <QStringDecoder>
 #include <QList>
@@ -36,7 +36,7 @@ QString notSoap(const QString& detail)
 bool buildSoapRequest(const QString& ns, const QString& method, const QString* parameters, int count,
                       QByteArray& body, QString& error)
 {
-    if (!isXmlName(method)) {
+    if (!xml::isXmlName(method)) {
         error = QStringLiteral("方法名 \"%1\" 无效").arg(method);
         return false;
     }
@@ -45,7 +45,7 @@ bool buildSoapRequest(const QString& ns, const QString& method, const QString* p
         return false;
     }
     QString escapedNs;
-    if (!escapeXmlText(ns, escapedNs) || ns.contains(u'"')) {
+    if (!xml::escapeXmlText(ns, escapedNs) || ns.contains(u'"')) {
         error = QStringLiteral("命名空间无效");
         return false;
     }
@@ -58,11 +58,11 @@ bool buildSoapRequest(const QString& ns, const QString& method, const QString* p
     QString value;
     for (int i = 0; i < count; i += 2) {
         const QString& name = parameters[i];
-        if (!isXmlName(name)) {
+        if (!xml::isXmlName(name)) {
             error = QStringLiteral("参数名 \"%1\" 无效").arg(name);
             return false;
         }
-        if (!escapeXmlText(parameters[i + 1], value)) {
+        if (!xml::escapeXmlText(parameters[i + 1], value)) {
             error = QStringLiteral("参数 %1 含有不能放进 XML 的字符").arg(name);
             return false;
         }
@@ -86,7 +86,7 @@ SoapReply readSoapReply(const QByteArray& body, const QString& method, bool xmlR
         return failure(QStringLiteral("服务器返回的内容不是有效的 UTF-8 文本"));
 
     const QString resultName = method + QStringLiteral("Result");
-    XmlScanner scanner(text);
+    xml::XmlReader reader(text);
     QList<QStringView> open;  // names of the open elements
     bool sawRoot = false, inBody = false, sawBody = false, sawResponse = false, fault = false;
     QString faultCode, faultString;
@@ -97,48 +97,48 @@ SoapReply readSoapReply(const QByteArray& body, const QString& method, bool xmlR
     QString* faultField = nullptr;
 
     while (true) {
-        const XmlScanner::Token token = scanner.next();
-        if (token == XmlScanner::Error)
-            return failure(notSoap(scanner.error()));
-        if (token == XmlScanner::End)
+        const xml::XmlReader::Token token = reader.next();
+        if (token == xml::XmlReader::Error)
+            return failure(notSoap(reader.error()));
+        if (token == xml::XmlReader::End)
             break;
         const int depth = int(open.size());
         switch (token) {
-        case XmlScanner::StartTag:
-        case XmlScanner::EmptyTag: {
+        case xml::XmlReader::StartTag:
+        case xml::XmlReader::EmptyTag: {
             if (depth == 0) {
                 if (sawRoot)
                     return failure(notSoap(QStringLiteral("文档有多个根元素")));
                 sawRoot = true;
-                if (scanner.localName() != u"Envelope")
-                    return failure(notSoap(QStringLiteral("根元素是 %1").arg(scanner.name().toString())));
-            } else if (depth == 1 && scanner.localName() == u"Body") {
+                if (reader.localName() != u"Envelope")
+                    return failure(notSoap(QStringLiteral("根元素是 %1").arg(reader.name().toString())));
+            } else if (depth == 1 && reader.localName() == u"Body") {
                 sawBody = true;
-                inBody = token == XmlScanner::StartTag;
+                inBody = token == xml::XmlReader::StartTag;
             } else if (depth == 2 && inBody && !sawResponse) {
                 sawResponse = true;
-                fault = scanner.localName() == u"Fault";
+                fault = reader.localName() == u"Fault";
             } else if (depth == 3 && inBody && fault) {
-                const QStringView field = scanner.localName();
+                const QStringView field = reader.localName();
                 faultField = field == u"faultstring" || field == u"Reason" ? &faultString
                            : field == u"faultcode" || field == u"Code"    ? &faultCode
                                                                           : nullptr;
-            } else if (depth == 3 && inBody && !fault && resultStart < 0 && scanner.localName() == resultName) {
-                resultStart = scanner.tokenEnd();
-                resultDone = token == XmlScanner::EmptyTag;
+            } else if (depth == 3 && inBody && !fault && resultStart < 0 && reader.localName() == resultName) {
+                resultStart = reader.tokenEnd();
+                resultDone = token == xml::XmlReader::EmptyTag;
             } else if (resultStart >= 0 && !resultDone) {
                 resultHasElements = true;
             }
-            if (token == XmlScanner::StartTag) {
+            if (token == xml::XmlReader::StartTag) {
                 if (open.size() >= kMaxDepth)
                     return failure(notSoap(QStringLiteral("元素嵌套过深")));
-                open.append(scanner.name());
+                open.append(reader.name());
             }
             break;
         }
-        case XmlScanner::EndTag: {
-            if (open.isEmpty() || open.last() != scanner.name())
-                return failure(notSoap(QStringLiteral("结束标记 %1 不匹配").arg(scanner.name().toString())));
+        case xml::XmlReader::EndTag: {
+            if (open.isEmpty() || open.last() != reader.name())
+                return failure(notSoap(QStringLiteral("结束标记 %1 不匹配").arg(reader.name().toString())));
             open.removeLast();
             const int closedDepth = int(open.size());
             if (closedDepth == 1 && inBody)
@@ -146,16 +146,16 @@ SoapReply readSoapReply(const QByteArray& body, const QString& method, bool xmlR
             if (closedDepth == 3 && resultStart >= 0 && !resultDone) {
                 resultDone = true;
                 if (resultHasElements)
-                    resultText = text.mid(resultStart, scanner.tokenBegin() - resultStart);
+                    resultText = text.mid(resultStart, reader.tokenBegin() - resultStart);
             }
             if (closedDepth == 3)
                 faultField = nullptr;
             break;
         }
-        case XmlScanner::Text:
-        case XmlScanner::CData: {
+        case xml::XmlReader::Text:
+        case xml::XmlReader::CData: {
             if (depth == 0) {
-                if (!scanner.content().trimmed().isEmpty())
+                if (!reader.content().trimmed().isEmpty())
                     return failure(notSoap(QStringLiteral("根元素之外有文本")));
                 break;
             }
@@ -163,9 +163,9 @@ SoapReply readSoapReply(const QByteArray& body, const QString& method, bool xmlR
             const bool inFault = fault && faultField && depth >= 4;
             if (!inResult && !inFault)
                 break;
-            if (token == XmlScanner::CData)
-                piece = scanner.content().toString();
-            else if (!decodeXmlText(scanner.content(), piece))
+            if (token == xml::XmlReader::CData)
+                piece = reader.content().toString();
+            else if (!xml::decodeXmlText(reader.content(), piece))
                 return failure(notSoap(QStringLiteral("文本中有无效的实体引用")));
             (inResult ? resultText : *faultField) += piece;
             break;
