@@ -1,18 +1,13 @@
 #include "core/messaging/message_store.h"
 
 #include "core/messaging/receiver_pairs.h"
+#include "core/messaging/store_row_hook.h"
 #include "db/db_connection.h"
 #include "db/db_transaction.h"
 #include "db/schema.h"
 #include "net/xml/xml_document.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <atomic>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 namespace messaging {
 
@@ -116,22 +111,6 @@ private:
     CDbQuery insertRelation_;
 };
 
-// Test runs only: PONDMERE_TEST_STORE_PAUSE=N stops the store that reads the process's Nth row
-// (counted over every reply it stores) inside its transaction, with the file "store-paused"
-// beside config saying so, for two minutes: crash tests kill the program at that known point
-// instead of guessing it from timing.
-void pauseForCrashTest(const QString& programDirectory)
-{
-    static const int pauseAt = qEnvironmentVariableIntValue("PONDMERE_TEST_STORE_PAUSE");
-    static std::atomic<int> rowsRead{0};
-    if (pauseAt <= 0 || ++rowsRead != pauseAt)
-        return;
-    QFile marker(QDir(programDirectory).filePath(QStringLiteral("store-paused")));
-    if (marker.open(QIODevice::WriteOnly))
-        marker.close();
-    std::this_thread::sleep_for(std::chrono::minutes(2));
-}
-
 }  // namespace
 
 StoreResult StoreMessageReply(const QString& programDirectory, int gardenId, CXmlDocument& reply)
@@ -155,7 +134,7 @@ StoreResult StoreMessageReply(const QString& programDirectory, int gardenId, CXm
                             writer.write(*row, result);
                         else
                             ++result.rowsSkipped;
-                        pauseForCrashTest(programDirectory);
+                        runStoreRowHook(programDirectory);
                     }
                 }
             }
