@@ -18,6 +18,14 @@ namespace automation {
 namespace {
 
 constexpr const char* kAttached = "pondmereAutomationAttached";
+// the windows and the page that get steps
+bool watched(const QString& name)
+{
+    for (const char* candidate : {names::kLoginWindow, names::kMainWindow, names::kUpdateWindow, names::kPages[0]})
+        if (name == QLatin1String(candidate))
+            return true;
+    return false;
+}
 
 // Attaches the steps a window needs when it is shown the first time.
 class WindowWatcher : public QObject {
@@ -27,12 +35,12 @@ public:
         qApp->installEventFilter(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && !watched->objectName().isEmpty()
-            && !watched->property(kAttached).toBool()) {
-            watched->setProperty(kAttached, true);
-            attach(static_cast<QWidget*>(watched));
+        if (event->type() == QEvent::Show && object->isWidgetType() && watched(object->objectName())
+            && object->property(kAttached).isNull()) {
+            object->setProperty(kAttached, true);
+            attach(static_cast<QWidget*>(object));
         }
         return false;
     }
