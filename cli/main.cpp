@@ -7,6 +7,9 @@
 #include "cli/stats_command.h"
 #include "cli/sync_command.h"
 #include "cli/update_check_command.h"
+#ifdef PONDMERE_TEST_HOOKS
+#include "automation/store_pause.h"
+#endif
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -45,6 +48,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDMERE_VERSION));
+#ifdef PONDMERE_TEST_HOOKS
+    automation::attachStorePause();
+#endif
     QStringList arguments = application.arguments();
     if (arguments.size() < 2 || arguments[1] == QLatin1String("--help") || arguments[1] == QLatin1String("-h")) {
         QTextStream(arguments.size() < 2 ? stderr : stdout) << kUsage;

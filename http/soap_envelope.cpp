@@ -1,7 +1,7 @@
 #include "http/soap_envelope.h"
 
 #include "http/soap_reply_reader.h"
-#include "http/xml_scanner.h"
+#include "net/xml/xml_reader.h"
 
 #include <limits>
 
@@ -10,7 +10,7 @@ namespace http_detail {
 bool buildSoapRequest(const QString& ns, const QString& method, const QString* parameters, int count,
                       QByteArray& body, QString& error)
 {
-    if (!isXmlName(method)) {
+    if (!xml::isXmlName(method)) {
         error = QStringLiteral("方法名 \"%1\" 无效").arg(method);
         return false;
     }
@@ -19,7 +19,7 @@ bool buildSoapRequest(const QString& ns, const QString& method, const QString* p
         return false;
     }
     QString escapedNs;
-    if (!escapeXmlText(ns, escapedNs) || ns.contains(u'"')) {
+    if (!xml::escapeXmlText(ns, escapedNs) || ns.contains(u'"')) {
         error = QStringLiteral("命名空间无效");
         return false;
     }
@@ -32,11 +32,11 @@ bool buildSoapRequest(const QString& ns, const QString& method, const QString* p
     QString value;
     for (int i = 0; i < count; i += 2) {
         const QString& name = parameters[i];
-        if (!isXmlName(name)) {
+        if (!xml::isXmlName(name)) {
             error = QStringLiteral("参数名 \"%1\" 无效").arg(name);
             return false;
         }
-        if (!escapeXmlText(parameters[i + 1], value)) {
+        if (!xml::escapeXmlText(parameters[i + 1], value)) {
             error = QStringLiteral("参数 %1 含有不能放进 XML 的字符").arg(name);
             return false;
         }

@@ -1,6 +1,6 @@
 #include "http/soap_reply_reader.h"
 
-#include "http/xml_scanner.h"
+#include "net/xml/xml_reader.h"
 
 #include <QStringDecoder>
 
@@ -62,7 +62,7 @@ QString positioned(const QString& error, qsizetype base)
     return error.left(at) + mark + QString::number(base + position) + u'）';
 }
 
-// decodeXmlText() for text that holds no "<": runs between references are copied whole, and
+// xml::decodeXmlText() for text that holds no "<": runs between references are copied whole, and
 // each reference is decoded on its own, the five named ones here.
 bool appendDecoded(QStringView raw, QString& out, QString& reference)
 {
@@ -88,7 +88,7 @@ bool appendDecoded(QStringView raw, QString& out, QString& reference)
             out.append(u'"');
         else if (ref == u"&apos;")
             out.append(u'\'');
-        else if (decodeXmlText(ref, reference))
+        else if (xml::decodeXmlText(ref, reference))
             out.append(reference);
         else
             return false;
@@ -182,7 +182,7 @@ bool SoapReplyReader::failNotSoap(const QString& detail)
 // The scanner's reason for markup that cannot be read.
 bool SoapReplyReader::failScanning(QStringView rest)
 {
-    XmlScanner scanner(rest);
+    xml::XmlReader scanner(rest);
     scanner.next();
     return failNotSoap(positioned(scanner.error(), offset_ + pos_));
 }
@@ -233,9 +233,9 @@ bool SoapReplyReader::scanTag(QStringView rest, bool final, qsizetype& consumed)
             return false;
         }
     }
-    XmlScanner scanner(rest);
-    const XmlScanner::Token token = scanner.next();
-    if (token == XmlScanner::Error) {
+    xml::XmlReader scanner(rest);
+    const xml::XmlReader::Token token = scanner.next();
+    if (token == xml::XmlReader::Error) {
         // a tag cut short by the end of the text so far fails before any later "<"; read it
         // again once the text has grown enough that retrying stays linear
         if (!final && !declaration && rest.indexOf(u'<', 1) < 0) {
@@ -247,7 +247,7 @@ bool SoapReplyReader::scanTag(QStringView rest, bool final, qsizetype& consumed)
     consumed = scanner.tokenEnd();
     const QStringView raw = rest.first(consumed);
     const qsizetype depth = open_.size();
-    if (token == XmlScanner::EndTag) {
+    if (token == xml::XmlReader::EndTag) {
         if (open_.isEmpty() || open_.last() != scanner.name())
             return failNotSoap(QStringLiteral("结束标记 %1 不匹配").arg(scanner.name().toString()));
         open_.removeLast();
@@ -273,7 +273,7 @@ bool SoapReplyReader::scanTag(QStringView rest, bool final, qsizetype& consumed)
             return failNotSoap(QStringLiteral("根元素是 %1").arg(scanner.name().toString()));
     } else if (depth == 1 && local == u"Body") {
         sawBody_ = true;
-        inBody_ = token == XmlScanner::StartTag;
+        inBody_ = token == xml::XmlReader::StartTag;
     } else if (depth == 2 && inBody_ && !sawResponse_) {
         sawResponse_ = true;
         fault_ = local == u"Fault";
@@ -282,7 +282,7 @@ bool SoapReplyReader::scanTag(QStringView rest, bool final, qsizetype& consumed)
                     : local == u"faultcode" || local == u"Code"    ? &faultCode_
                                                                    : nullptr;
     } else if (depth == 3 && inBody_ && !fault_ && !inResult_ && !resultDone_ && local == resultName_) {
-        inResult_ = token == XmlScanner::StartTag;
+        inResult_ = token == xml::XmlReader::StartTag;
         resultDone_ = !inResult_;
     } else if (inResult_) {
         if (!resultHasElements_) {
@@ -294,7 +294,7 @@ bool SoapReplyReader::scanTag(QStringView rest, bool final, qsizetype& consumed)
         }
         passOn = true;
     }
-    if (token == XmlScanner::StartTag) {
+    if (token == xml::XmlReader::StartTag) {
         if (open_.size() >= kMaxDepth)
             return failNotSoap(QStringLiteral("元素嵌套过深"));
         open_.append(scanner.name().toString());

@@ -1,6 +1,7 @@
 #include "core/messaging/message_store.h"
 
 #include "core/messaging/reply_writer.h"
+#include "core/messaging/store_row_hook.h"
 #include "db/db_transaction.h"
 #include "net/xml/xml_document.h"
 
@@ -40,7 +41,7 @@ StoreResult StoreMessageReply(const QString& programDirectory, int gardenId, CXm
                             writer.write(*row, result);
                         else
                             ++result.rowsSkipped;
-                        pauseForCrashTest(programDirectory);
+                        runStoreRowHook(programDirectory);
                     }
                 }
             }

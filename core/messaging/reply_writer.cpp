@@ -3,12 +3,7 @@
 #include "core/messaging/receiver_pairs.h"
 #include "db/schema.h"
 
-#include <QDir>
-#include <QFile>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace messaging {
 
@@ -61,16 +56,5 @@ void ReplyWriter::write(const FetchedRow& row, StoreResult& result)
     }
 }
 
-void pauseForCrashTest(const QString& programDirectory)
-{
-    static const int pauseAt = qEnvironmentVariableIntValue("PONDMERE_TEST_STORE_PAUSE");
-    static std::atomic<int> rowsRead{0};
-    if (pauseAt <= 0 || ++rowsRead != pauseAt)
-        return;
-    QFile marker(QDir(programDirectory).filePath(QStringLiteral("store-paused")));
-    if (marker.open(QIODevice::WriteOnly))
-        marker.close();
-    std::this_thread::sleep_for(std::chrono::minutes(2));
-}
 
 }  // namespace messaging

@@ -49,11 +49,6 @@ private:
     CDbQuery insertRelation_;
 };
 
-// Test runs only: PONDMERE_TEST_STORE_PAUSE=N stops the store that reads the process's Nth row
-// (counted over every reply it stores) inside its transaction, with the file "store-paused"
-// beside config saying so, for two minutes: crash tests kill the program at that known point
-// instead of guessing it from timing.
-void pauseForCrashTest(const QString& programDirectory);
 
 template <typename ChildText>
 std::optional<FetchedRow> readRow(ChildText&& childText)

@@ -1,6 +1,7 @@
 #include "core/messaging/streamed_reply_store.h"
 
 #include "core/messaging/reply_writer.h"
+#include "core/messaging/store_row_hook.h"
 #include "db/db_transaction.h"
 #include "net/xml/xml_document.h"
 #include "net/xml/xml_text.h"
@@ -246,7 +247,7 @@ void StreamedReplyStore::State::rowEnds()
         writeFailed = true;
         return;
     }
-    pauseForCrashTest(programDirectory);
+    runStoreRowHook(programDirectory);
 }
 
 bool StreamedReplyStore::State::begin()

@@ -12,7 +12,7 @@
 #include "http/reply_sink.h"
 #include "http/soap_envelope.h"
 #include "http/soap_reply_reader.h"
-#include "http/xml_scanner.h"
+#include "net/xml/xml_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,17 +67,17 @@ void checkSink(const QByteArray& body, int limitChoice)
 void checkScanner(const QByteArray& body)
 {
     const QString text = QString::fromUtf8(body);
-    XmlScanner scanner(text);
+    xml::XmlReader reader(text);
     QString decoded, escaped, again;
     for (;;) {
-        const qsizetype before = scanner.tokenEnd();
-        const XmlScanner::Token token = scanner.next();
-        if (token == XmlScanner::End || token == XmlScanner::Error)
+        const qsizetype before = reader.tokenEnd();
+        const xml::XmlReader::Token token = reader.next();
+        if (token == xml::XmlReader::End || token == xml::XmlReader::Error)
             break;
-        if (scanner.tokenBegin() < before || scanner.tokenEnd() <= scanner.tokenBegin() || scanner.tokenEnd() > text.size())
-            fail("scanner did not move forward", QString::number(scanner.tokenBegin()));
-        if (token == XmlScanner::Text && decodeXmlText(scanner.content(), decoded)) {
-            if (escapeXmlText(decoded, escaped) && (!decodeXmlText(escaped, again) || again != decoded))
+        if (reader.tokenBegin() < before || reader.tokenEnd() <= reader.tokenBegin() || reader.tokenEnd() > text.size())
+            fail("reader did not move forward", QString::number(reader.tokenBegin()));
+        if (token == xml::XmlReader::Text && xml::decodeXmlText(reader.content(), decoded)) {
+            if (xml::escapeXmlText(decoded, escaped) && (!xml::decodeXmlText(escaped, again) || again != decoded))
                 fail("escaped text does not decode to itself", decoded);
         }
     }
@@ -110,7 +110,7 @@ void checkReply(const QByteArray& body, const QString& method, bool xmlReply, in
     if (!reply.ok)
         return;
     QString escaped;
-    if (!escapeXmlText(reply.result, escaped))
+    if (!xml::escapeXmlText(reply.result, escaped))
         return;  // the reader is lenient about raw characters XML does not allow
     const SoapReply again = readSoapReply(envelope(method, escaped), method, false);
     if (!again.ok || again.result != reply.result)

@@ -165,6 +165,11 @@ private slots:
         QTest::newRow("text after root") << result("1") + "junk" << false;
         QTest::newRow("markup in a value reply") << result("<T/>") << false;
         QTest::newRow("unterminated comment") << result("<!-- x") << false;
+        QTest::newRow("unterminated CDATA") << result("<![CDATA[x") << false;
+        QTest::newRow("tag name starting with a digit") << result("<1a>x</1a>") << true;
+        QTest::newRow("unquoted attribute") << result("<T a=1/>") << true;
+        QTest::newRow("markup in an attribute") << result("<T a=\"<\"/>") << true;
+        QTest::newRow("end tag with attribute") << result("<T></T a=\"1\">") << true;
         QTest::newRow("deep nesting") << result(QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000))
                                       << true;
     }

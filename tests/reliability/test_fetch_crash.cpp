@@ -8,7 +8,6 @@
 #include "program_dir.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,11 +16,8 @@
 
 namespace {
 
-// Enough that storing the fetch takes a tenth of a second or more even in an optimised build; the
-// service needs far longer to build the reply, so more would mostly cost waiting.
+// A fetch large enough that a quarter of it is well inside the inbox's reply.
 constexpr int kMessages = 9000;
-// A journal held this long belongs to the fetch's store, not to a short write before it.
-constexpr int kSettleMs = 15;
 
 struct Counts {
     QString messages;
@@ -91,7 +87,6 @@ class FetchCrashTest : public QObject {
     QTemporaryDir signedIn_;  // signed in, nothing fetched yet
     Counts before_;
     Counts full_;
-    qint64 storeMs_ = 0;
 
 private slots:
     void initTestCase()
@@ -105,7 +100,7 @@ private slots:
         QVERIFY2(login.exit == 0, qPrintable(login.out + login.err));
         before_ = countsIn(signedIn_.path());
 
-        // one undisturbed sync: the complete fetch, and how long its store holds the journal
+        // one undisturbed sync: the complete fetch
         QTemporaryDir reference;
         copyDir(signedIn_.path(), reference.path());
         QProcess sync;
@@ -113,16 +108,11 @@ private slots:
         sync.start(cliPath(), {"sync", "--dir", reference.path()});
         StoreWatch watch(reference.path());
         QVERIFY2(watch.waitUntilHeld(sync, 0), "the sync stored nothing");
-        QElapsedTimer store;
-        store.start();
         QVERIFY(sync.waitForFinished(240000));
-        storeMs_ = store.elapsed();
         QCOMPARE(sync.exitCode(), 0);
         full_ = countsIn(reference.path());
         QVERIFY2(full_.messages.toInt() > kMessages / 2 && full_.relations.toInt() > full_.messages.toInt(),
                  qPrintable(describe(full_)));
-        QVERIFY2(storeMs_ > 3 * kSettleMs, qPrintable(QStringLiteral("the store took only %1 ms").arg(storeMs_)));
-        qInfo("a complete store of %s took %lld ms", qPrintable(describe(full_)), storeMs_);
     }
 
     void killedWhileStoringKeepsAllOrNothing_data()
@@ -143,8 +133,8 @@ private slots:
 
         QProcess sync;
         sync.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // the companion's store stops at that row, counted over its inbox and outbox replies, until
-        // it is killed; the client fetches one box, so its kill comes by the reference store's time
+        // the store stops at that row, counted over the replies the program stores, until it is
+        // killed (the companion stores its inbox and outbox, the client its inbox)
         const int fetched = full_.messages.toInt() - before_.messages.toInt();
         const QByteArray pauseAt = QByteArray::number(std::max(1, int(into * fetched)));
         if (client) {
@@ -155,17 +145,16 @@ private slots:
             QVERIFY(dir.writeFile("main.ini", "[Login]\r\nversion=1.0.0.0\r\n"));
             SignInAsSamplePrincipal();
             qputenv("PONDMERE_TEST_MESSAGES", "report");
-            sync.setProcessEnvironment(dir.environment());
-            sync.start(dir.file("Pondmere"));
-        } else {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("PONDMERE_TEST_STORE_PAUSE"), QString::fromLatin1(pauseAt));
-            sync.setProcessEnvironment(environment);
-            sync.start(cliPath(), {"sync", "--dir", dir.path()});
         }
+        QProcessEnvironment environment = client ? dir.environment() : QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PONDMERE_TEST_STORE_PAUSE"), QString::fromLatin1(pauseAt));
+        sync.setProcessEnvironment(environment);
+        if (client)
+            sync.start(dir.file("Pondmere"));
+        else
+            sync.start(cliPath(), {"sync", "--dir", dir.path()});
         StoreWatch watch(dir.path());
-        const bool held = client ? watch.waitUntilHeld(sync, std::max<qint64>(kSettleMs, qint64(into * storeMs_)))
-                                 : waitWhileFileHeld(sync, dir.file("store-paused"), 0);
+        const bool held = waitWhileFileHeld(sync, dir.file("store-paused"), 0);
         QVERIFY2(held,
                  qPrintable(QStringLiteral("the sync ended (%1) before the kill; message boxes: %2")
                                 .arg(sync.exitCode())

@@ -9,7 +9,6 @@
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_image.h"
-#include "ui/login/login_automation.h"
 #include "ui/login/proxyset_dlg.h"
 #include "ui/manage/re_pwd_dlg.h"
 #include "ui/skinned/worker_wait.h"
@@ -83,6 +82,7 @@ CLoginDlg::CLoginDlg(QWidget* parent)
       port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); })
 {
     publishMessagePort(this, port_.handle());
+    setObjectName(QStringLiteral("loginWindow"));
     setAttribute(Qt::WA_TranslucentBackground, false);
 
     const QString labelStyle = QStringLiteral("color: rgb(0,90,100); font-size: 14px;");
@@ -179,7 +179,6 @@ bool CLoginDlg::OnInitDialog()
     gardenName_ = s.CurrentGarden.GName;
     if (saved.storeUnavailable)
         noteStoreUnavailable();
-    attachLoginAutomation(*this);
     return true;
 }
 

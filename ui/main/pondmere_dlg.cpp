@@ -7,7 +7,6 @@
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/main/empty_page.h"
-#include "ui/main/main_automation.h"
 #include "ui/main/my_status_bar.h"
 #include "ui/main/process_end.h"
 #include "ui/main/temp_folder.h"
@@ -40,6 +39,7 @@ const PageButtonSkin kPageButtons[] = {
     {1008, "应用情况", "skin/home_com2-1.bmp", "skin/home_com2-2.bmp"},
     {1009, "公告管理", "skin/home_com7-1.bmp", "skin/home_com7-2.bmp"},
 };
+const char* const kPageNames[] = {"messagingPage", "statisticsPage", "noticePage"};
 constexpr int kButtonStripLeft = 2;
 constexpr int kButtonGap = 2;
 
@@ -87,6 +87,7 @@ CPondmereDlg::CPondmereDlg(MainPageFactories pages, QWidget* parent)
       factories_(std::move(pages)),
       port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this)
 {
+    setObjectName(QStringLiteral("mainWindow"));
     setContentsMargins(kLeftBorder, kCaptionHeight, kRightBorder, kBottomBorder);
     setMinimumSize(kMinimumSize);
     setMouseTracking(true);
@@ -110,7 +111,6 @@ int CPondmereDlg::DoModal()
 {
     if (OnInitDialog() == InitResult::EndProcess)
         endProcess(0);
-    attachMainAutomation(*this);
     // Modeless: the new-message popup and the other windows beside this one must take input.
     setModal(false);
     QEventLoop loop;
@@ -175,7 +175,6 @@ CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
     if (kind == selfupdate::UpdateKind::Minor)
         return InitResult::Continue;
     CUpdateDlg dialog(this);
-    attachUpdateAutomation(dialog);
     updateDlg_ = &dialog;
     const int result = dialog.exec();
     updateDlg_ = nullptr;
@@ -268,6 +267,7 @@ void CPondmereDlg::ShowPage(PageId id)
             pages_[id] = factory(this);
         if (!pages_[id])
             pages_[id] = std::make_unique<CEmptyPage>(this);
+        pages_[id]->pageWidget()->setObjectName(QLatin1String(kPageNames[id]));
     } else {
         pages_[id]->pageWidget()->raise();
     }

@@ -16,6 +16,7 @@ CUpdateDlg::CUpdateDlg(QWidget* parent)
       busy_(new QProgressBar(this))
 {
     setWindowTitle(QStringLiteral("更新框"));
+    setObjectName(QStringLiteral("updateWindow"));
     auto* note = new QLabel(QStringLiteral("发现新版本，更新完成后程序将自动重新启动。"), this);
     note->setStyleSheet(QStringLiteral("color: rgb(0,80,90); background: transparent;"));
     status_->setObjectName(QStringLiteral("status"));

@@ -3,7 +3,6 @@
 #include "session/session_data.h"
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
-#include "ui/messaging/messaging_automation.h"
 #include "ui/messaging/messaging_widgets.h"
 #include "ui/messaging/msg_content_dlg.h"
 #include "ui/messaging/msg_search_dlg.h"
@@ -40,7 +39,6 @@ CHomeComDlg::CHomeComDlg(QWidget* parent)
     find->setContext(Qt::WindowShortcut);  // the main window's keys reach the page while it shows
     connect(find, &QShortcut::activated, this, &CHomeComDlg::OpenSearch);
     ShowInbox();
-    attachMessagingAutomation(*this);
 }
 
 CHomeComDlg::~CHomeComDlg()

@@ -1,16 +1,18 @@
 #pragma once
-// A small forward-only XML tokenizer for reading reply envelopes. It accepts no document type
-// declaration (so no entity of the sender's is ever expanded) and stops at the first fault.
+// A strict forward-only reader for XML that comes from a peer (web-service replies). It splits
+// the text with the document's tokenizer and accepts less: no document type declaration (so no
+// entity of the sender's is ever expanded), well-formed attributes only, and it stops at the
+// first fault.
 #include <QString>
 #include <QStringView>
 
-namespace http_detail {
+namespace xml {
 
-class XmlScanner {
+class XmlReader {
 public:
     enum Token { StartTag, EmptyTag, EndTag, Text, CData, End, Error };
 
-    explicit XmlScanner(QStringView document) : doc_(document) {}
+    explicit XmlReader(QStringView document) : doc_(document) {}
 
     Token next();
 
@@ -23,9 +25,12 @@ public:
 
 private:
     Token fail(const QString& why);
-    bool skipPast(QStringView terminator);
-    bool readName();
-    bool readAttributes(bool& empty);
+    Token bang(qsizetype end);
+    Token endTag(qsizetype end);
+    Token startTag(qsizetype end, bool nameStartOk);
+    bool readName(qsizetype end);
+    bool readAttributes(qsizetype end, bool& empty);
+    void skipSpace(qsizetype end);
 
     QStringView doc_;
     qsizetype pos_ = 0;
@@ -45,4 +50,4 @@ bool escapeXmlText(QStringView text, QString& out);
 
 bool isXmlName(QStringView name);
 
-}  // namespace http_detail
+}  // namespace xml

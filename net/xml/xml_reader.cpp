@@ -1,16 +1,13 @@
-#include "http/xml_scanner.h"
+#include "net/xml/xml_reader.h"
 
-namespace http_detail {
+#include "net/xml/xml_tokenizer.h"
+
+namespace xml {
 namespace {
-
-bool isSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
 
 bool isNameChar(QChar c)
 {
-    return !isSpace(c) && c != u'<' && c != u'>' && c != u'/' && c != u'=' && c != u'&' && c != u'"'
+    return !isSpace(c.unicode()) && c != u'<' && c != u'>' && c != u'/' && c != u'=' && c != u'&' && c != u'"'
         && c != u'\'' && c != u'?' && c != u'!';
 }
 
@@ -22,43 +19,40 @@ bool isAllowedXmlChar(char32_t c)
 
 }  // namespace
 
-QStringView XmlScanner::localName() const
+QStringView XmlReader::localName() const
 {
     const qsizetype colon = name_.indexOf(u':');
     return colon < 0 ? name_ : name_.mid(colon + 1);
 }
 
-XmlScanner::Token XmlScanner::fail(const QString& why)
+XmlReader::Token XmlReader::fail(const QString& why)
 {
     if (error_.isEmpty())
         error_ = why + QStringLiteral("（位置 %1）").arg(pos_);
     return Error;
 }
 
-bool XmlScanner::skipPast(QStringView terminator)
+void XmlReader::skipSpace(qsizetype end)
 {
-    const qsizetype at = doc_.indexOf(terminator, pos_);
-    if (at < 0)
-        return false;
-    pos_ = at + terminator.size();
-    return true;
+    while (pos_ < end && isSpace(doc_[pos_].unicode()))
+        ++pos_;
 }
 
-bool XmlScanner::readName()
+bool XmlReader::readName(qsizetype end)
 {
     const qsizetype start = pos_;
-    while (pos_ < doc_.size() && isNameChar(doc_[pos_]))
+    while (pos_ < end && isNameChar(doc_[pos_]))
         ++pos_;
     name_ = doc_.mid(start, pos_ - start);
     return !name_.isEmpty();
 }
 
-bool XmlScanner::readAttributes(bool& empty)
+// Attributes up to the tag's ">" or "/>", all before `end` (the end of the tokenizer's tag).
+bool XmlReader::readAttributes(qsizetype end, bool& empty)
 {
     while (true) {
-        while (pos_ < doc_.size() && isSpace(doc_[pos_]))
-            ++pos_;
-        if (pos_ >= doc_.size())
+        skipSpace(end);
+        if (pos_ >= end)
             return false;
         const QChar c = doc_[pos_];
         if (c == u'>') {
@@ -67,7 +61,7 @@ bool XmlScanner::readAttributes(bool& empty)
             return true;
         }
         if (c == u'/') {
-            if (pos_ + 1 >= doc_.size() || doc_[pos_ + 1] != u'>')
+            if (pos_ + 1 >= end || doc_[pos_ + 1] != u'>')
                 return false;
             pos_ += 2;
             empty = true;
@@ -75,91 +69,109 @@ bool XmlScanner::readAttributes(bool& empty)
         }
         // name = "value"
         const qsizetype nameStart = pos_;
-        while (pos_ < doc_.size() && isNameChar(doc_[pos_]))
+        while (pos_ < end && isNameChar(doc_[pos_]))
             ++pos_;
         if (pos_ == nameStart)
             return false;
-        while (pos_ < doc_.size() && isSpace(doc_[pos_]))
-            ++pos_;
-        if (pos_ >= doc_.size() || doc_[pos_] != u'=')
+        skipSpace(end);
+        if (pos_ >= end || doc_[pos_] != u'=')
             return false;
         ++pos_;
-        while (pos_ < doc_.size() && isSpace(doc_[pos_]))
-            ++pos_;
-        if (pos_ >= doc_.size() || (doc_[pos_] != u'"' && doc_[pos_] != u'\''))
+        skipSpace(end);
+        if (pos_ >= end || (doc_[pos_] != u'"' && doc_[pos_] != u'\''))
             return false;
         const QChar quote = doc_[pos_++];
-        const qsizetype close = doc_.indexOf(quote, pos_);
+        const qsizetype close = doc_.mid(0, end).indexOf(quote, pos_);
         if (close < 0 || doc_.mid(pos_, close - pos_).contains(u'<'))
             return false;
         pos_ = close + 1;
     }
 }
 
-XmlScanner::Token XmlScanner::next()
+// "<!": only a comment (passed over by the caller) or a CDATA section is accepted.
+XmlReader::Token XmlReader::bang(qsizetype end)
+{
+    const QStringView rest = doc_.mid(pos_);
+    if (!rest.startsWith(u"<![CDATA["))
+        return fail(QStringLiteral("不接受文档类型声明"));
+    if (end < 0) {
+        pos_ += 9;
+        return fail(QStringLiteral("CDATA 段没有结束"));
+    }
+    content_ = doc_.mid(pos_ + 9, end - 3 - (pos_ + 9));
+    pos_ = end;
+    return CData;
+}
+
+XmlReader::Token XmlReader::endTag(qsizetype end)
+{
+    const qsizetype limit = end < 0 ? doc_.size() : end;
+    pos_ += 2;
+    if (!readName(limit))
+        return fail(QStringLiteral("结束标记没有名称"));
+    skipSpace(limit);
+    if (pos_ >= limit || doc_[pos_] != u'>')
+        return fail(QStringLiteral("结束标记不完整"));
+    ++pos_;
+    return EndTag;
+}
+
+XmlReader::Token XmlReader::startTag(qsizetype end, bool nameStartOk)
+{
+    const qsizetype limit = end < 0 ? doc_.size() : end;
+    ++pos_;
+    if (!readName(limit))
+        return fail(QStringLiteral("标记没有名称"));
+    if (!nameStartOk)
+        return fail(QStringLiteral("标记名称无效"));
+    const QStringView tagName = name_;
+    bool empty = false;
+    if (!readAttributes(limit, empty) || pos_ != limit)
+        return fail(QStringLiteral("标记 %1 不完整").arg(tagName.toString()));
+    name_ = tagName;
+    return empty ? EmptyTag : StartTag;
+}
+
+XmlReader::Token XmlReader::next()
 {
     if (!error_.isEmpty())
         return Error;
     name_ = {};
     content_ = {};
+    const auto *d = reinterpret_cast<const char16_t *>(doc_.utf16());
+    const int size = int(doc_.size());
+    xml::Token t;
     // comments and processing instructions are passed over here, not by calling again: a reply
     // made of many of them would otherwise run out of stack
     for (;;) {
         begin_ = pos_;
-        if (pos_ >= doc_.size())
+        xml::nextToken(d, size, int(pos_), t);
+        if (t.kind == xml::EndOfText)
             return End;
-        const QStringView rest = doc_.mid(pos_);
-        if (rest.startsWith(u"<!--")) {
-            pos_ += 4;
-            if (!skipPast(u"-->"))
-                return fail(QStringLiteral("注释没有结束"));
-        } else if (rest.startsWith(u"<?")) {
-            pos_ += 2;
-            if (!skipPast(u"?>"))
-                return fail(QStringLiteral("处理指令没有结束"));
+        const bool comment = doc_.mid(pos_).startsWith(u"<!--");
+        if (comment || doc_.mid(pos_).startsWith(u"<?")) {
+            if (t.kind < 0) {
+                pos_ += comment ? 4 : 2;
+                return fail(comment ? QStringLiteral("注释没有结束") : QStringLiteral("处理指令没有结束"));
+            }
+            pos_ += t.length;
         } else {
             break;
         }
     }
+    // where the tokenizer ends this node, or -1 where it found no end
+    const qsizetype end = t.kind < 0 && t.error != xml::TokenError::TagNameCharacter ? -1 : pos_ + t.length;
     if (doc_[pos_] != u'<') {
-        const qsizetype lt = doc_.indexOf(u'<', pos_);
-        const qsizetype end = lt < 0 ? doc_.size() : lt;
-        content_ = doc_.mid(pos_, end - pos_);
+        content_ = doc_.mid(pos_, t.length);
         pos_ = end;
         return Text;
     }
-    const QStringView rest = doc_.mid(pos_);
-    if (rest.startsWith(u"<![CDATA[")) {
-        pos_ += 9;
-        const qsizetype close = doc_.indexOf(u"]]>", pos_);
-        if (close < 0)
-            return fail(QStringLiteral("CDATA 段没有结束"));
-        content_ = doc_.mid(pos_, close - pos_);
-        pos_ = close + 3;
-        return CData;
-    }
-    if (rest.startsWith(u"<!"))
-        return fail(QStringLiteral("不接受文档类型声明"));
-    if (rest.startsWith(u"</")) {
-        pos_ += 2;
-        if (!readName())
-            return fail(QStringLiteral("结束标记没有名称"));
-        while (pos_ < doc_.size() && isSpace(doc_[pos_]))
-            ++pos_;
-        if (pos_ >= doc_.size() || doc_[pos_] != u'>')
-            return fail(QStringLiteral("结束标记不完整"));
-        ++pos_;
-        return EndTag;
-    }
-    ++pos_;
-    if (!readName())
-        return fail(QStringLiteral("标记没有名称"));
-    const QStringView tagName = name_;
-    bool empty = false;
-    if (!readAttributes(empty))
-        return fail(QStringLiteral("标记 %1 不完整").arg(tagName.toString()));
-    name_ = tagName;
-    return empty ? EmptyTag : StartTag;
+    const QChar after = pos_ + 1 < doc_.size() ? doc_[pos_ + 1] : QChar();
+    if (after == u'!')
+        return bang(t.kind == 8 ? end : -1);
+    if (after == u'/')
+        return endTag(end);
+    return startTag(end, t.error != xml::TokenError::TagNameCharacter);
 }
 
 bool decodeXmlText(QStringView raw, QString& out)
@@ -246,4 +258,4 @@ bool isXmlName(QStringView name)
     return true;
 }
 
-}  // namespace http_detail
+}  // namespace xml

@@ -1,8 +1,8 @@
-#include "ui/messaging/messaging_automation.h"
+#include "automation/messaging_steps.h"
 
-#include "platform/automation_hold.h"
+#include "automation/compose_steps.h"
+#include "automation/hold.h"
 #include "ui/controls/skin_button.h"
-#include "ui/messaging/compose_automation.h"
 #include "ui/messaging/notify_dlg.h"
 #include "ui/controls/quelm_msg_list_ctrl.h"
 #include "ui/messaging/msg_list_row.h"
@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace automation {
 namespace {
 
 constexpr int kPollMs = 100;
@@ -27,7 +28,7 @@ class MessagingScript : public QObject {
 public:
     MessagingScript(CHomeComDlg& page, QStringList steps)
         : QObject(&page), page_(&page), steps_(std::move(steps)), compose_(page.window()),
-          hold_(platform::holdAutomation())
+          hold_(hold())
     {
         timer_.setInterval(kPollMs);
         connect(&timer_, &QTimer::timeout, this, &MessagingScript::tick);
@@ -132,16 +133,16 @@ private:
     QPointer<CHomeComDlg> page_;
     QStringList steps_;
     ComposeSteps compose_;
-    std::unique_ptr<platform::AutomationHold> hold_;
+    std::unique_ptr<Hold> hold_;
     QTimer timer_;
     int waited_ = 0;
 };
 
 }  // namespace
 
-void attachMessagingAutomation(CHomeComDlg& page)
+void attachMessagingSteps(CHomeComDlg& page)
 {
-    if (!qEnvironmentVariableIsSet("PONDMERE_TEST_MESSAGES"))
-        return;
     new MessagingScript(page, qEnvironmentVariable("PONDMERE_TEST_MESSAGES").split(u'\n', Qt::SkipEmptyParts));
 }
+
+}  // namespace automation

@@ -1,4 +1,4 @@
-#include "ui/messaging/compose_automation.h"
+#include "automation/compose_steps.h"
 
 #include "ui/controls/quelm_tree_ctrl.h"
 #include "ui/controls/skin_button.h"
@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+namespace automation {
 namespace {
 
 constexpr int kTreeKindTeacher = 2;
@@ -128,3 +129,5 @@ bool ComposeSteps::run(const QString& step, QWidget* listPage, QString& report)
     }
     return true;
 }
+
+}  // namespace automation

@@ -1,5 +1,5 @@
 #pragma once
-// Test runs only: drives the messaging page of the real program from the environment, so that
+// Drives the messaging page of the real program from the environment, so that
 // end-to-end tests can see what a principal sees after the fetches. Active when
 // PONDMERE_TEST_MESSAGES is set: one step a line, each run once the shown list has no fetch
 // running or waiting.
@@ -13,8 +13,12 @@
 //                      with its cells separated by tabs, and "popups=<new-message popups shown>"
 //   closepopup         press "确定" on the new-message popup
 //   shot=FILE          PNG of the whole window
-// The compose window's steps are in compose_automation.h. While the steps run, the main window's
-// own test hook waits (see holdAutomation).
+// The compose window's steps are in compose_steps.h. While the steps run, the main window's own
+// steps wait (see hold.h).
 class CHomeComDlg;
 
-void attachMessagingAutomation(CHomeComDlg& page);
+namespace automation {
+
+void attachMessagingSteps(CHomeComDlg& page);
+
+}  // namespace automation

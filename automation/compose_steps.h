@@ -1,6 +1,6 @@
 #pragma once
-// Test runs only: the compose window's steps of the messaging page's test hook (see
-// messaging_automation.h). They act on the compose window the page has open.
+// The compose window's share of the messaging page's steps (see messaging_steps.h). They act
+// on the compose window the page has open.
 //   compose            open a new message ("新建"); the window stays open for the next steps
 //   check=child|teacher  click the check box of the first child or teacher in the tree
 //   text=TEXT          the content; sms / nosms tick or clear "同时发送到手机"
@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+namespace automation {
 
 class ComposeSteps {
 public:
@@ -27,3 +29,5 @@ private:
     int picked_ = 0;
     QStringList uploadTexts_;
 };
+
+}  // namespace automation

@@ -1,0 +1,23 @@
+# cmake -DFILES="a;b" -DEXPECT=absent|present -P check_test_hooks.cmake
+# Whether the test hooks' names (PONDMERE_TEST...) are in the programs and the library: absent from
+# a package build, present in a test build (which shows this check sees them).
+find_program(STRINGS strings REQUIRED)
+set(with)
+foreach(file ${FILES})
+  execute_process(COMMAND ${STRINGS} -a ${file} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "strings could not read ${file}")
+  endif()
+  string(REGEX MATCHALL "PONDMERE_TEST[A-Z_]*" found "${text}")
+  if(found)
+    list(REMOVE_DUPLICATES found)
+    list(JOIN found " " names)
+    message(STATUS "${file}: ${names}")
+    list(APPEND with ${file})
+  endif()
+endforeach()
+if(EXPECT STREQUAL "absent" AND with)
+  message(FATAL_ERROR "test hooks in the package: ${with}")
+elseif(EXPECT STREQUAL "present" AND NOT with)
+  message(FATAL_ERROR "no test hook seen in a build with the hooks")
+endif()
