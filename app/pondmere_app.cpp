@@ -5,6 +5,7 @@
 #include "session/locks.h"
 #include "session/main_ini.h"
 #include "session/server_settings.h"
+#include "session/session.h"
 #include "session/session_data.h"
 #include "db/schema.h"
 #include "platform/fonts.h"
@@ -96,7 +97,11 @@ bool CPondmereApp::RunWindows()
 
 void CPondmereApp::RunMainWindow()
 {
-    CPondmereDlg dlg(makeMainPages());
+    // until the application owns the session: the windows not yet moved to it read the old copy
+    session::Session session;
+    session.update([](session::SessionData& d) { d = session::state(); });
+    QObject::connect(&session, &session::Session::changed, [&session] { session::state() = session.data(); });
+    CPondmereDlg dlg(session, makeMainPages());
     dlg.DoModal();
 }
 

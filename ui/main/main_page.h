@@ -4,12 +4,13 @@
 // as an empty area.
 //
 //   MainPageFactories pages;
-//   pages.statistics = [](QWidget* parent) { return std::make_unique<CMasterManageDlg>(parent); };
-//   CPondmereDlg dlg(std::move(pages));
+//   pages.statistics = [](session::Session& s, QWidget* parent) { return std::make_unique<...>(s, parent); };
+//   CPondmereDlg dlg(session, std::move(pages));
 //
-// A page that receives window messages (the messaging page gets WM_SHOW_INBOX) publishes its
-// port on its widget with publishMessagePort(). A page made as a QDialog keeps Enter and Esc
-// from accepting or rejecting it: that would hide the page, not end the program.
+// A page widget with a signal statusText(QString,int) has it shown in the status line; one with a
+// slot showInbox() is asked to show the inbox when the new-message popup is clicked. A page made
+// as a QDialog keeps Enter and Esc from accepting or rejecting it: that would hide the page, not
+// end the program.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -32,7 +33,11 @@ public:
     virtual void closePage() {}
 };
 
-using MainPageFactory = std::function<std::unique_ptr<MainPage>(QWidget* parent)>;
+namespace session {
+class Session;
+}
+
+using MainPageFactory = std::function<std::unique_ptr<MainPage>(session::Session& session, QWidget* parent)>;
 
 struct MainPageFactories {
     MainPageFactory messaging;   // CHomeComDlg

@@ -1,15 +1,14 @@
 #include "ui/main/pondmere_dlg.h"
 
-#include "session/session_data.h"
+#include "session/session.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
+#include "selfupdate/download_worker.h"
 #include "selfupdate/self_update.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/main/empty_page.h"
 #include "ui/main/main_automation.h"
 #include "ui/main/my_status_bar.h"
-#include "ui/main/process_end.h"
 #include "ui/main/temp_folder.h"
 #include "ui/main/update_dlg.h"
 
@@ -75,17 +74,15 @@ const Sizing* sizingOf(int hit)
     return nullptr;
 }
 
-bool isNoticeOnly()
+bool isNoticeOnly(const session::SessionData& s)
 {
-    return session::state().CurrentUser.user_type == 32;
+    return s.CurrentUser.user_type == 32;
 }
 
 }  // namespace
 
-CPondmereDlg::CPondmereDlg(MainPageFactories pages, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
-      factories_(std::move(pages)),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this)
+CPondmereDlg::CPondmereDlg(session::Session& session, MainPageFactories pages, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), session_(session), factories_(std::move(pages))
 {
     setContentsMargins(kLeftBorder, kCaptionHeight, kRightBorder, kBottomBorder);
     setMinimumSize(kMinimumSize);
@@ -100,16 +97,13 @@ CPondmereDlg::CPondmereDlg(MainPageFactories pages, QWidget* parent)
     resize(kInitialSize);
 }
 
-CPondmereDlg::~CPondmereDlg()
-{
-    if (session::state().MainWindow == port_.handle())
-        session::state().MainWindow = 0;
-}
+// The download (a child) stops and is waited for as the window goes.
+CPondmereDlg::~CPondmereDlg() = default;
 
 int CPondmereDlg::DoModal()
 {
     if (OnInitDialog() == InitResult::EndProcess)
-        endProcess(0);
+        return QDialog::Rejected;
     attachMainAutomation(*this);
     // Modeless: the new-message popup and the other windows beside this one must take input.
     setModal(false);
@@ -117,20 +111,14 @@ int CPondmereDlg::DoModal()
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     show();
     loop.exec(QEventLoop::DialogExec);
-    const int result = this->result();
-    // a download still running ends with the process, not inside the teardown of its library
-    if (downloadRunning_)
-        endProcess(0);
-    return result;
+    return result();
 }
 
 CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
 {
-    session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     icon_ = QIcon(s.ProgramDirectory + QStringLiteral("skin/icon.png"));
     setWindowIcon(icon_);
-    s.MainWindow = port_.handle();
-    publishMessagePort(this, port_.handle());
     setWindowTitle(platform::kAppCaption);
 
     if (runUpdateCheck() == InitResult::EndProcess)
@@ -138,7 +126,7 @@ CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
 
     picture_ = std::make_unique<MainFramePicture>(s.ProgramDirectory);
     setUpPageButtons();
-    if (isNoticeOnly()) {
+    if (isNoticeOnly(session_.data())) {
         for (PageId hidden : {StatisticsPage, MessagingPage}) {
             buttons_[hidden]->setEnabled(false);
             buttons_[hidden]->hide();
@@ -151,7 +139,7 @@ CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
     statusBar_ = new CMyStatusBar(this);
     statusBar_->hide();
 
-    ShowPage(isNoticeOnly() ? NoticePage : StatisticsPage);
+    ShowPage(isNoticeOnly(session_.data()) ? NoticePage : StatisticsPage);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect place(QPoint(), size());
@@ -164,14 +152,24 @@ CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
 
 CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
 {
-    session::SessionData& s = session::state();
-    s.LocalVersion = selfupdate::SelfUpdate::readInstalledVersion(s.ProgramDirectory);
+    session_.update([](session::SessionData& s) {
+        s.LocalVersion = selfupdate::SelfUpdate::readInstalledVersion(s.ProgramDirectory);
+    });
+    const session::SessionData& s = session_.data();
     selfUpdate_ = std::make_unique<selfupdate::SelfUpdate>(selfupdate::UpdateSettings::fromState(s), s.LocalVersion,
                                                            s.ServerVersion);
     const selfupdate::UpdateKind kind = selfUpdate_->check();
     if (kind == selfupdate::UpdateKind::None)
         return InitResult::Continue;
-    downloadRunning_ = selfUpdate_->startDownload(port_.handle());
+    download_ = new selfupdate::DownloadWorker(this);
+    connect(download_, &selfupdate::DownloadWorker::starting, this,
+            [this] { onDownloadReport(selfUpdate_->starting(updateDlg_ != nullptr)); });
+    connect(download_, &selfupdate::DownloadWorker::progress, this, [this](int percent, int kbPerSecond) {
+        onDownloadReport(selfUpdate_->progress(percent, kbPerSecond, updateDlg_ != nullptr));
+    });
+    connect(download_, &selfupdate::DownloadWorker::finished, this, &CPondmereDlg::onDownloadFinished);
+    download_->start(selfUpdate_->downloadRequest());
+    downloadRunning_ = true;
     if (kind == selfupdate::UpdateKind::Minor)
         return InitResult::Continue;
     CUpdateDlg dialog(this);
@@ -182,46 +180,39 @@ CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
     return result == QDialog::Rejected || result == kHandedOver ? InitResult::EndProcess : InitResult::Continue;
 }
 
-platform::LRESULT CPondmereDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
+void CPondmereDlg::showInbox()
 {
-    switch (msg) {
-    case platform::WM_UPDATE_DOWNLOAD:
-        return onUpdateDownload(wParam, lParam);
-    case platform::WM_SHOW_INBOX:
-        ShowPage(MessagingPage);
-        if (QWidget* messaging = page(MessagingPage))
-            platform::postMessage(messaging->property(kMessagePortProperty).value<quint64>(), platform::WM_SHOW_INBOX);
-        return 0;
-    default:
-        return 0;
-    }
+    ShowPage(MessagingPage);
+    if (QWidget* messaging = page(MessagingPage))
+        QMetaObject::invokeMethod(messaging, "showInbox", Qt::QueuedConnection);
 }
 
-platform::LRESULT CPondmereDlg::onUpdateDownload(platform::WPARAM wParam, platform::LPARAM lParam)
+void CPondmereDlg::onDownloadReport(const selfupdate::DownloadOutcome& outcome)
 {
-    if (!selfUpdate_)
-        return 0;
-    const selfupdate::DownloadOutcome outcome = selfUpdate_->handleDownloadMessage(wParam, lParam, updateDlg_ != nullptr);
     if (updateDlg_ && !outcome.statusText.isEmpty())
         updateDlg_->SetStatusText(outcome.statusText);
     if (!outcome.messageBoxText.isEmpty())
-        platform::messageBox(outcome.messageBoxText, outcome.messageBoxCaption, platform::MB_OK, port_.handle());
+        platform::messageBox(outcome.messageBoxText, outcome.messageBoxCaption, platform::MB_OK);
     if (outcome.handOver && updateDlg_) {
         selfUpdate_->handOver();
         updateDlg_->done(kHandedOver);
     }
-    if (wParam == 2 && updateDlg_)
+}
+
+void CPondmereDlg::onDownloadFinished(int result)
+{
+    onDownloadReport(selfUpdate_->finished(result, updateDlg_ != nullptr));
+    if (updateDlg_)
         updateDlg_->SetBusy(false);
-    if (wParam == 2 && downloadRunning_) {
+    if (downloadRunning_) {
         downloadRunning_ = false;
         emit downloadEnded();
     }
-    return 0;
 }
 
 void CPondmereDlg::setUpPageButtons()
 {
-    const QString dir = session::state().ProgramDirectory;
+    const QString dir = session_.data().ProgramDirectory;
     for (int i = 0; i < kPageCount; ++i) {
         const QString a = dir + QLatin1String(kPageButtons[i].imageA);
         const QString b = dir + QLatin1String(kPageButtons[i].imageB);
@@ -256,7 +247,7 @@ CMyStatusBar* CPondmereDlg::statusBar() const
 void CPondmereDlg::ShowPage(PageId id)
 {
     for (int i = 0; i < kPageCount; ++i)
-        buttons_[i]->setEnabled(i != id && !(id == NoticePage && isNoticeOnly()));
+        buttons_[i]->setEnabled(i != id && !(id == NoticePage && isNoticeOnly(session_.data())));
     for (int i = 0; i < kPageCount; ++i) {
         if (i != id && pages_[i])
             pages_[i]->hidePage();
@@ -265,13 +256,15 @@ void CPondmereDlg::ShowPage(PageId id)
         const MainPageFactory& factory =
             id == MessagingPage ? factories_.messaging : id == StatisticsPage ? factories_.statistics : factories_.notices;
         if (factory)
-            pages_[id] = factory(this);
+            pages_[id] = factory(session_, this);
         if (!pages_[id])
             pages_[id] = std::make_unique<CEmptyPage>(this);
     } else {
         pages_[id]->pageWidget()->raise();
     }
     QWidget* shown = pages_[id]->pageWidget();
+    if (statusBar_ && shown->metaObject()->indexOfSignal("statusText(QString,int)") >= 0)
+        connect(shown, SIGNAL(statusText(QString,int)), statusBar_, SLOT(showText(QString,int)), Qt::UniqueConnection);
     shown->setGeometry(pagePlace());
     shown->show();
     if (statusBar_)
@@ -294,16 +287,14 @@ void CPondmereDlg::layOut()
             p->pageWidget()->update();
         }
     }
-    if (statusBar_) {
-        const QString none;
-        platform::sendMessage(statusBar_->handle(), platform::WM_STATUS_TEXT, platform::WPARAM(&none), -1);
-    }
+    if (statusBar_)
+        statusBar_->showText(QString(), -1);
 }
 
 void CPondmereDlg::rebuildFrame()
 {
     themeActive_ = platform::isThemeActive();
-    if (!picture_ || !picture_->rebuild(size(), session::state().CurrentGarden.GName, devicePixelRatio()))
+    if (!picture_ || !picture_->rebuild(size(), session_.data().CurrentGarden.GName, devicePixelRatio()))
         return;
     buttonRects_ = captionButtonRects(width(), isMaximized(), systemFrame());
     setMask(QRegion(windowOutline(size()), Qt::WindingFill));
@@ -336,7 +327,7 @@ void CPondmereDlg::paintEvent(QPaintEvent*)
     // the client area continues the frame picture: one copy covers both
     painter.drawImage(0, 0, picture_->frame());
     picture_->paintCaptionButtons(painter, buttonRects_, buttonStates_);
-    picture_->paintVersion(painter, size(), session::state().LocalVersion);
+    picture_->paintVersion(painter, size(), session_.data().LocalVersion);
 }
 
 int CPondmereDlg::captionButtonAt(QPoint p) const
@@ -563,15 +554,15 @@ void CPondmereDlg::accept() {}
 
 void CPondmereDlg::reject()
 {
-    if (platform::messageBox(QStringLiteral("真的要退出吗？"), platform::kAppCaption, platform::MB_YESNO,
-                             port_.handle())
-        != platform::IDYES)
+    if (platform::messageBox(QStringLiteral("真的要退出吗？"), platform::kAppCaption, platform::MB_YESNO) != platform::IDYES)
         return;
     Shutdown();
 }
 
 void CPondmereDlg::Shutdown()
 {
+    if (download_)
+        download_->stop();
     closePages();
     delete statusBar_;
     picture_.reset();

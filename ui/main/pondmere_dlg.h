@@ -1,7 +1,6 @@
 #pragma once
 // The main window: a painted frame (caption, caption buttons, garden name, version line), a strip
 // of three page buttons over the pages, the status line, the update check and the exit question.
-#include "platform/message_port.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_picture.h"
 #include "ui/main/main_page.h"
@@ -15,7 +14,12 @@ class CMyStatusBar;
 class CSkinButton;
 class CUpdateDlg;
 namespace selfupdate {
+class DownloadWorker;
 class SelfUpdate;
+struct DownloadOutcome;
+}
+namespace session {
+class Session;
 }
 
 class CPondmereDlg : public QDialog {
@@ -24,18 +28,19 @@ public:
     enum PageId { MessagingPage, StatisticsPage, NoticePage, kPageCount };
     enum class InitResult { Continue, EndProcess };
 
-    explicit CPondmereDlg(MainPageFactories pages = {}, QWidget* parent = nullptr);
+    explicit CPondmereDlg(session::Session& session, MainPageFactories pages = {}, QWidget* parent = nullptr);
     ~CPondmereDlg() override;
 
-    // Initialisation, then the window's own event loop, modeless. Ends the process (code 0) when
-    // the update hands over or its window is closed.
+    // Initialisation, then the window's own event loop, modeless. Returns at once (Rejected) when
+    // the update hands over or its window is closed: the program then ends with code 0.
     int DoModal();
     // Caption, update check, page buttons, temp folder, status line, first page, centring.
     InitResult OnInitDialog();
 
     void ShowPage(PageId page);
+    // The new-message popup was clicked: the messaging page with its inbox.
+    void showInbox();
 
-    platform::WindowHandle handle() const { return port_.handle(); }
     QWidget* page(PageId page) const;
     CSkinButton* pageButton(PageId page) const { return buttons_[page]; }
     CMyStatusBar* statusBar() const;
@@ -67,8 +72,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
-    platform::LRESULT onUpdateDownload(platform::WPARAM wParam, platform::LPARAM lParam);
+    void onDownloadReport(const selfupdate::DownloadOutcome& outcome);
+    void onDownloadFinished(int result);
     InitResult runUpdateCheck();
     void setUpPageButtons();
     void layoutPageButtons();
@@ -85,6 +90,7 @@ private:
     void startSizing(int hit, QPoint globalPoint);
     void closePages();
 
+    session::Session& session_;
     MainPageFactories factories_;
     QIcon icon_;
     CSkinButton* buttons_[kPageCount] = {};
@@ -92,6 +98,7 @@ private:
     QPointer<CMyStatusBar> statusBar_;
     CUpdateDlg* updateDlg_ = nullptr;
     std::unique_ptr<selfupdate::SelfUpdate> selfUpdate_;
+    selfupdate::DownloadWorker* download_ = nullptr;
     bool downloadRunning_ = false;
 
     std::unique_ptr<MainFramePicture> picture_;
@@ -107,6 +114,4 @@ private:
     Qt::Edges sizingEdges_;
     QRect sizingStart_;
     QPoint sizingPress_;
-
-    platform::MessagePort port_;
 };
