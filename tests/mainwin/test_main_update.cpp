@@ -69,7 +69,7 @@ private slots:
         const bool handsOver = served == "package";
         UpdateWindowWatcher watcher(handsOver ? QString() : lastText);
 
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::EndProcess);
         QVERIFY(service_.clearFaults());
 
@@ -122,7 +122,7 @@ private slots:
         publish(service_, local, server, served);
         UpdateWindowWatcher watcher;
 
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::Continue);
         dlg.show();
         QVERIFY(dlg.page(CPondmereDlg::StatisticsPage));
@@ -158,7 +158,7 @@ private slots:
         session::state().UpdateHost = service_.host();
         publish(service_, local, server, "package");
         UpdateWindowWatcher watcher;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::Continue);
         QTest::qWait(300);
         QCOMPARE(watcher.shown, 0);
