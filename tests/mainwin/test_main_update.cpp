@@ -141,6 +141,31 @@ private slots:
         QVERIFY(dlg.isVisible());
     }
 
+    // The update window closed while the package is on its way, again and again: each close ends
+    // the run at once, and the download stops with the window, leaving nothing installed.
+    void closingTheUpdateWindowMidDownload()
+    {
+        for (int round = 0; round < 6; ++round) {
+            MainWindowFixture fixture(QStringLiteral("1.9.9.9"));
+            session::state().ServerVersion = QStringLiteral("2.0.0.0");
+            session::state().UpdateHost = service_.host();
+            publish(service_, "1.9.9.9", "2.0.0.0", "package");
+            // waiting for the host's answer, or in the middle of an endless body
+            QVERIFY(service_.setFault("download", round % 2 ? "huge" : "delay", round % 2 ? 0 : 30000));
+            UpdateWindowWatcher watcher(texts::kConnecting);
+            {
+                CPondmereDlg dlg(fixture.session());
+                QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::EndProcess);
+                QCOMPARE(watcher.shown, 1);
+                QVERIFY(dlg.downloadRunning());
+            }
+            QVERIFY(service_.clearFaults());
+            QCOMPARE(fixture.iniValue("can_update"), QStringLiteral("<missing>"));
+            QVERIFY(!QFile::exists(fixture.dir.file(kUpdate + "/1.9.9.9-2.0.0.0")));
+            QVERIFY(!QFile::exists(fixture.dir.file(kUpdate + "/1.9.9.9-2.0.0.0.zip")));
+        }
+    }
+
     void noUpdate_data()
     {
         QTest::addColumn<QString>("local");

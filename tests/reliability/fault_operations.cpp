@@ -1,5 +1,6 @@
 #include "fault_operations.h"
 
+#include "session/session.h"
 #include "session/session_data.h"
 #include "core/stats/statistics_worker.h"
 #include "core/stats/usage_reply.h"
@@ -94,7 +95,8 @@ public:
     QString faultKey() const override { return QStringLiteral("GetSRecordsByGidXml"); }
     void start() override
     {
-        page_ = std::make_unique<CMasterManageDlg>(nullptr, QRect(0, 0, 800, 500));
+        session_.update([](session::SessionData& d) { d = session::state(); });
+        page_ = std::make_unique<CMasterManageDlg>(session_, nullptr, QRect(0, 0, 800, 500));
         page_->show();
     }
     bool finished() const override
@@ -103,8 +105,8 @@ public:
     }
     QString kept() const override
     {
-        QStringList figures{usageText(stats::GardenUsage())};
-        for (const ClassInfo& c : session::state().ClassList) {
+        QStringList figures{usageText(page_->gardenUsage())};
+        for (const ClassInfo& c : session_.data().ClassList) {
             figures << usageText(c.usage);
             for (const BabyInfo& b : c.babies)
                 figures << usageText(b.usage) + QLatin1Char('/') + QString::number(b.tpecrent);
@@ -113,6 +115,7 @@ public:
     }
 
 private:
+    session::Session session_;
     std::unique_ptr<CMasterManageDlg> page_;
 };
 
@@ -168,7 +171,8 @@ public:
         if (package.open(QIODevice::WriteOnly | QIODevice::Truncate))
             package.write(QByteArray(256 * 1024, 'u'));
         watcher_ = std::make_unique<UpdateWindowWatcher>(QStringLiteral("更新文件下载失败...请检查网络是否正常"));
-        main_ = std::make_unique<CPondmereDlg>();
+        session_.update([](session::SessionData& d) { d = session::state(); });
+        main_ = std::make_unique<CPondmereDlg>(session_);
     }
     void start() override
     {
@@ -201,6 +205,7 @@ private:
     DemoService& service_;
     QString previousServer_;
     std::unique_ptr<UpdateWindowWatcher> watcher_;
+    session::Session session_;
     std::unique_ptr<CPondmereDlg> main_;
     bool done_ = false;
 };

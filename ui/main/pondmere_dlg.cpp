@@ -11,6 +11,7 @@
 #include "ui/main/my_status_bar.h"
 #include "ui/main/temp_folder.h"
 #include "ui/main/update_dlg.h"
+#include "ui/skinned/window_drag.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 using namespace main_frame;
 
@@ -42,38 +42,6 @@ const PageButtonSkin kPageButtons[] = {
 constexpr int kButtonStripLeft = 2;
 constexpr int kButtonGap = 2;
 
-bool insideWorkArea(QPoint globalPoint)
-{
-    const QScreen* screen = QGuiApplication::screenAt(globalPoint);
-    return screen && screen->availableGeometry().contains(globalPoint);
-}
-
-// What each border does when pressed, and the pointer it shows.
-struct Sizing {
-    int hit;
-    Qt::Edges edges;
-    Qt::CursorShape cursor;
-};
-constexpr Sizing kSizing[] = {
-    {HTLEFT, Qt::LeftEdge, Qt::SizeHorCursor},
-    {HTRIGHT, Qt::RightEdge, Qt::SizeHorCursor},
-    {HTTOP, Qt::TopEdge, Qt::SizeVerCursor},
-    {HTBOTTOM, Qt::BottomEdge, Qt::SizeVerCursor},
-    {HTTOPLEFT, Qt::TopEdge | Qt::LeftEdge, Qt::SizeFDiagCursor},
-    {HTBOTTOMRIGHT, Qt::BottomEdge | Qt::RightEdge, Qt::SizeFDiagCursor},
-    {HTTOPRIGHT, Qt::TopEdge | Qt::RightEdge, Qt::SizeBDiagCursor},
-    {HTBOTTOMLEFT, Qt::BottomEdge | Qt::LeftEdge, Qt::SizeBDiagCursor},
-};
-
-const Sizing* sizingOf(int hit)
-{
-    for (const Sizing& s : kSizing) {
-        if (s.hit == hit)
-            return &s;
-    }
-    return nullptr;
-}
-
 bool isNoticeOnly(const session::SessionData& s)
 {
     return s.CurrentUser.user_type == 32;
@@ -82,7 +50,15 @@ bool isNoticeOnly(const session::SessionData& s)
 }  // namespace
 
 CPondmereDlg::CPondmereDlg(session::Session& session, MainPageFactories pages, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), session_(session), factories_(std::move(pages))
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
+      session_(session),
+      factories_(std::move(pages)),
+      // the window follows the pointer only while the pointer is inside the work area
+      drag_(new WindowDrag(this, {}, [](QPoint to, QPoint global) -> std::optional<QPoint> {
+          if (quelm_skin::insideWorkArea(global))
+              return to;
+          return std::nullopt;
+      }))
 {
     setContentsMargins(kLeftBorder, kCaptionHeight, kRightBorder, kBottomBorder);
     setMinimumSize(kMinimumSize);
@@ -356,8 +332,8 @@ void CPondmereDlg::nonClientLeave()
 
 void CPondmereDlg::updateCursor(int hit)
 {
-    if (const Sizing* sizing = sizingOf(hit); sizing && !isMaximized())
-        setCursor(sizing->cursor);
+    if (isSizingCode(hit) && !isMaximized())
+        setCursor(quelm_skin::sizingCursor(hit));
     else
         unsetCursor();
     if (!themeActive_ && isSizingCode(hit))
@@ -368,25 +344,13 @@ void CPondmereDlg::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
     const bool leftHeld = event->buttons() & Qt::LeftButton;
-    if (sizing_) {
-        const QPoint d = global - sizingPress_;
-        QRect r = sizingStart_;
-        if (sizingEdges_ & Qt::LeftEdge)
-            r.setLeft(qMin(r.left() + d.x(), r.right() + 1 - minimumWidth()));
-        if (sizingEdges_ & Qt::RightEdge)
-            r.setRight(r.right() + d.x());
-        if (sizingEdges_ & Qt::TopEdge)
-            r.setTop(qMin(r.top() + d.y(), r.bottom() + 1 - minimumHeight()));
-        if (sizingEdges_ & Qt::BottomEdge)
-            r.setBottom(r.bottom() + d.y());
-        setGeometry(r);
+    if (sizing_.active()) {
+        sizing_.follow(global);
         return;
     }
-    if (dragging_) {
-        if (leftHeld && insideWorkArea(global)) {
-            move(pos() + (global - dragPoint_));
-            dragPoint_ = global;
-        }
+    if (drag_->active()) {
+        if (leftHeld)
+            drag_->follow(global);
         return;
     }
     const QPoint p = event->position().toPoint();
@@ -416,7 +380,7 @@ void CPondmereDlg::mousePressEvent(QMouseEvent* event)
     const int hit = hitTest(p, size());
     if (isSizingCode(hit)) {
         if (!isMaximized())
-            startSizing(hit, event->globalPosition().toPoint());
+            sizing_.start(this, hit, event->globalPosition().toPoint());
         return;
     }
     if (hit != HTCAPTION)
@@ -427,10 +391,8 @@ void CPondmereDlg::mousePressEvent(QMouseEvent* event)
     } else {
         pressedButton_ = -1;
         setButtonStates({});
-        if (!isMaximized()) {
-            dragging_ = true;
-            dragPoint_ = event->globalPosition().toPoint();
-        }
+        if (!isMaximized())
+            drag_->begin(event->globalPosition().toPoint());
     }
     activateWindow();
 }
@@ -449,14 +411,14 @@ void CPondmereDlg::mouseReleaseEvent(QMouseEvent* event)
         return;
     const bool wasPressed = pressedButton_ >= 0;
     pressedButton_ = -1;
-    if (sizing_) {
-        sizing_ = false;
+    if (sizing_.active()) {
+        sizing_.stop();
         return;
     }
     const QPoint p = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
     if (hitTest(p, size()) == HTCLIENT) {
-        dragging_ = false;
+        drag_->cancel();
         return;
     }
     const int over = captionButtonAt(p);
@@ -480,11 +442,8 @@ void CPondmereDlg::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     setButtonStates({});
-    if (dragging_) {
-        if (insideWorkArea(global))
-            move(pos() + (global - dragPoint_));
-        dragging_ = false;
-    }
+    if (drag_->active())
+        drag_->end(global);
 }
 
 void CPondmereDlg::mouseDoubleClickEvent(QMouseEvent* event)
@@ -505,30 +464,17 @@ void CPondmereDlg::mouseDoubleClickEvent(QMouseEvent* event)
 void CPondmereDlg::leaveEvent(QEvent* event)
 {
     QDialog::leaveEvent(event);
-    if (!dragging_)
+    if (!drag_->active())
         nonClientLeave();
 }
 
 void CPondmereDlg::toggleMaximised()
 {
-    dragging_ = false;
+    drag_->cancel();
     if (isMaximized())
         showNormal();
     else
         showMaximized();
-}
-
-void CPondmereDlg::startSizing(int hit, QPoint globalPoint)
-{
-    const Sizing* sizing = sizingOf(hit);
-    if (!sizing)
-        return;
-    sizingEdges_ = sizing->edges;
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemResize(sizingEdges_))
-        return;
-    sizing_ = true;
-    sizingStart_ = geometry();
-    sizingPress_ = globalPoint;
 }
 
 void CPondmereDlg::keyPressEvent(QKeyEvent* event)

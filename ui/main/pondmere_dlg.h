@@ -11,6 +11,7 @@
 #include <memory>
 
 class CMyStatusBar;
+class WindowDrag;
 class CSkinButton;
 class CUpdateDlg;
 namespace selfupdate {
@@ -87,7 +88,6 @@ private:
     void updateCursor(int hit);
     void pressCaptionButton(main_frame::CaptionButton button);
     void toggleMaximised();
-    void startSizing(int hit, QPoint globalPoint);
     void closePages();
 
     session::Session& session_;
@@ -106,12 +106,8 @@ private:
     std::array<int, main_frame::kCaptionButtons> buttonStates_{};
     int pressedButton_ = -1;
     bool trackingLeave_ = false;
-    bool dragging_ = false;
-    QPoint dragPoint_;
+    WindowDrag* drag_;
     bool themeActive_ = false;
     // sizing done here where the platform cannot size a frameless window itself
-    bool sizing_ = false;
-    Qt::Edges sizingEdges_;
-    QRect sizingStart_;
-    QPoint sizingPress_;
+    quelm_skin::EdgeSizing sizing_;
 };

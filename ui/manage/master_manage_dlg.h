@@ -68,6 +68,7 @@ public:
     // Shows or folds the chart below the table where it does not fit beside it.
     QToolButton* chartToggle() const { return chartToggle_; }
     stats::StatisticsWorker* worker() const { return worker_.get(); }
+    const UsageRecord& gardenUsage() const { return gardenUsage_; }
 
 signals:
     // Progress of the fetch, for the main window's status line.
