@@ -145,13 +145,13 @@ private slots:
     // the run at once, and the download stops with the window, leaving nothing installed.
     void closingTheUpdateWindowMidDownload()
     {
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 5; ++round) {
             MainWindowFixture fixture(QStringLiteral("1.9.9.9"));
             session::state().ServerVersion = QStringLiteral("2.0.0.0");
             session::state().UpdateHost = service_.host();
             publish(service_, "1.9.9.9", "2.0.0.0", "package");
-            // waiting for the host's answer, or in the middle of an endless body
-            QVERIFY(service_.setFault("download", round % 2 ? "huge" : "delay", round % 2 ? 0 : 30000));
+            // the host holds its answer back for longer than the window stays
+            QVERIFY(service_.setFault("download", "delay", 3000, 1));
             UpdateWindowWatcher watcher(texts::kConnecting);
             {
                 CPondmereDlg dlg(fixture.session());

@@ -6,6 +6,7 @@
 #include "core/stats/usage_reply.h"
 #include "db/db_connection.h"
 #include "demo_service.h"
+#include "platform/message_port.h"
 #include "selfupdate/update_folder.h"
 #include "ui/controls/skin_button.h"
 #include "ui/login/login_dlg.h"
@@ -93,19 +94,25 @@ private:
 class StatisticsOperation : public FaultOperation {
 public:
     QString faultKey() const override { return QStringLiteral("GetSRecordsByGidXml"); }
+    void prepare() override { session_.update([](session::SessionData& d) { d = session::state(); }); }
     void start() override
     {
-        session_.update([](session::SessionData& d) { d = session::state(); });
         page_ = std::make_unique<CMasterManageDlg>(session_, nullptr, QRect(0, 0, 800, 500));
+        // the page's texts reach the status line the probe listens on
+        QObject::connect(page_.get(), &CMasterManageDlg::statusText, [](const QString& text, int ms) {
+            platform::sendMessage(session::state().StatusLine, platform::WM_STATUS_TEXT, platform::WPARAM(&text), ms);
+        });
+        QObject::connect(page_->worker(), &stats::StatisticsWorker::fetched, [this] { fetched_ = true; });
         page_->show();
     }
     bool finished() const override
     {
-        return page_ && !page_->worker()->busy() && !page_->worker()->retryPending();
+        return fetched_ && !page_->worker()->busy() && !page_->worker()->retryPending();
     }
     QString kept() const override
     {
-        QStringList figures{usageText(page_->gardenUsage())};
+        // the garden's total lives in the page, the rest in the session
+        QStringList figures{usageText(page_ ? page_->gardenUsage() : UsageRecord{})};
         for (const ClassInfo& c : session_.data().ClassList) {
             figures << usageText(c.usage);
             for (const BabyInfo& b : c.babies)
@@ -117,6 +124,7 @@ public:
 private:
     session::Session session_;
     std::unique_ptr<CMasterManageDlg> page_;
+    bool fetched_ = false;
 };
 
 // The login window signs in with the remembered account.

@@ -324,10 +324,11 @@ private slots:
         for (int round = 0; round < 8; ++round) {
             CMasterManageDlg closing(garden_.session, nullptr, QRect(0, 0, 900, 500));
             connect(&closing, &CMasterManageDlg::statusText, this, [&texts](const QString& text) { texts << text; });
-            QVERIFY(closing.worker()->busy());
+            QTRY_VERIFY(closing.worker()->busy());
             QTest::qWait(round * 30);
             closing.Close();
         }
+        QCOMPARE(texts.count(stats::kFetchingText), 8);
         QCOMPARE(texts.count(stats::kClosingText), 8);
         QCOMPARE(texts.count(stats::kAnalysedText), 0);
         const QList<ClassInfo>& after = garden_.session.data().ClassList;

@@ -148,7 +148,8 @@ CMasterManageDlg::CMasterManageDlg(session::Session& session, QWidget* parent, c
                QStringLiteral("家长下载"), QStringLiteral("家长上传"), QStringLiteral("最后登录")},
               {}});
     layOut();
-    StartFetch();
+    // once the creator has connected the status texts
+    QMetaObject::invokeMethod(this, &CMasterManageDlg::StartFetch, Qt::QueuedConnection);
 }
 
 CMasterManageDlg::~CMasterManageDlg()

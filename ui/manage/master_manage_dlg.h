@@ -41,7 +41,7 @@ public:
     using DetailOpener = std::function<void(QWidget* parent, const stats::UsageDetailRequest& request)>;
     static DetailOpener setDetailOpener(DetailOpener opener);
 
-    // Starts the first fetch.
+    // Starts the first fetch as soon as events are handled.
     CMasterManageDlg(session::Session& session, QWidget* parent, const QRect& rect);
     ~CMasterManageDlg() override;
 
