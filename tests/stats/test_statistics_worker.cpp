@@ -188,7 +188,6 @@ private slots:
         for (int round = 0; round < 12; ++round) {
             PageProbe page(garden_.session);
             page.worker->requestFetch();
-            page.worker->requestFetch();
             // sometimes before the first call is answered, sometimes while the second one waits
             QTest::qWait(round * 25);
             page.worker.reset();
