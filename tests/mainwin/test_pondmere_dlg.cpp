@@ -26,9 +26,7 @@ public:
     ~RecordingPage() override { log_ << QStringLiteral("delete ") + name_; }
     QWidget* pageWidget() override { return this; }
     void closePage() override { log_ << QStringLiteral("close ") + name_; }
-
-public slots:
-    void showInbox() { log_ << QStringLiteral("inbox on ") + name_; }
+    void showInbox() override { log_ << QStringLiteral("inbox on ") + name_; }
 
 signals:
     void statusText(const QString& text, int displayMs);

@@ -7,8 +7,7 @@
 //   pages.statistics = [](session::Session& s, QWidget* parent) { return std::make_unique<...>(s, parent); };
 //   CPondmereDlg dlg(session, std::move(pages));
 //
-// A page widget with a signal statusText(QString,int) has it shown in the status line; one with a
-// slot showInbox() is asked to show the inbox when the new-message popup is clicked. A page made
+// A page widget with a signal statusText(QString,int) has it shown in the status line. A page made
 // as a QDialog keeps Enter and Esc from accepting or rejecting it: that would hide the page, not
 // end the program.
 #include <QWidget>
@@ -31,6 +30,9 @@ public:
 
     // The page's close operation at exit, before it is deleted: ends its worker.
     virtual void closePage() {}
+
+    // The new-message popup was clicked (the messaging page shows its inbox).
+    virtual void showInbox() {}
 };
 
 namespace session {

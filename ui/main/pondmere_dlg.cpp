@@ -159,8 +159,7 @@ CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
 void CPondmereDlg::showInbox()
 {
     ShowPage(MessagingPage);
-    if (QWidget* messaging = page(MessagingPage))
-        QMetaObject::invokeMethod(messaging, "showInbox", Qt::QueuedConnection);
+    pages_[MessagingPage]->showInbox();
 }
 
 void CPondmereDlg::onDownloadReport(const selfupdate::DownloadOutcome& outcome)
