@@ -4,6 +4,7 @@
 #include "session/session_data.h"
 #include "http/host_address.h"
 #include "http/http_get.h"
+#include "net/error_log.h"
 #include "platform/ini_file.h"
 #include "platform/shell.h"
 #include "selfupdate/download_worker.h"
@@ -97,6 +98,8 @@ UnpackResult SelfUpdate::installPackage(const UnpackLimits& limits)
     else
         result = unpackPackage(package, updateFolder(), limits);
     if (!result.ok) {
+        // a damaged package (also one the database layer cannot read) is worth a line for support
+        WriteErrorLog(settings_.programDirectory, result.error);
         // the next check downloads it again
         QFile::remove(package);
         QFile::remove(signature);

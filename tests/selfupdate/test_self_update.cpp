@@ -153,8 +153,14 @@ private slots:
 
         const QString update_ = installed.filePath(updateFolderName());
         QCOMPARE(readFile(installed.filePath("Pondmere")), QByteArray("installed client"));
+        // a refused package is noted in error.log, and nothing else outside the update folder changes
+        QStringList outside{"Pondmere", "main.ini"};
+        if (event == DownloadEvent::UnpackFailed)
+            outside.insert(1, "error.log");
         QCOMPARE(filesBelow(installed.path()).filter(QRegularExpression("^(?!" + QRegularExpression::escape(updateFolderName()) + "/)")),
-                 (QStringList{"Pondmere", "main.ini"}));
+                 outside);
+        if (event == DownloadEvent::UnpackFailed)
+            QVERIFY(QFileInfo(installed.filePath("error.log")).size() > 2);
         if (event == DownloadEvent::Unpacked) {
             QVERIFY(window.outcomes.size() > 2);  // progress was reported
             QCOMPARE(readFile(update_ + "/" + folder + "/skin/new/a.png"), QByteArray("new picture"));
