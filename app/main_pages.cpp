@@ -10,7 +10,11 @@ namespace {
 template <typename Page>
 class WidgetPage : public MainPage {
 public:
-    explicit WidgetPage(QWidget* parent) : page_(new Page(parent, QRect(0, 30, parent->width(), parent->height() - 30))) {}
+    template <typename... Args>
+    explicit WidgetPage(QWidget* parent, Args&... args)
+        : page_(new Page(args..., parent, QRect(0, 30, parent->width(), parent->height() - 30)))
+    {
+    }
     QWidget* pageWidget() override { return page_; }
     void closePage() override
     {
@@ -27,8 +31,10 @@ private:
 MainPageFactories makeMainPages()
 {
     MainPageFactories pages;
-    pages.messaging = [](QWidget* parent) { return std::make_unique<CHomeComDlg>(parent); };
-    pages.statistics = [](QWidget* parent) { return std::make_unique<WidgetPage<CMasterManageDlg>>(parent); };
-    pages.notices = [](QWidget* parent) { return std::make_unique<WidgetPage<CNoticeDlg>>(parent); };
+    pages.messaging = [](session::Session&, QWidget* parent) { return std::make_unique<CHomeComDlg>(parent); };
+    pages.statistics = [](session::Session& session, QWidget* parent) {
+        return std::make_unique<WidgetPage<CMasterManageDlg>>(parent, session);
+    };
+    pages.notices = [](session::Session&, QWidget* parent) { return std::make_unique<WidgetPage<CNoticeDlg>>(parent); };
     return pages;
 }

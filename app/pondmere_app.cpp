@@ -5,13 +5,16 @@
 #include "session/locks.h"
 #include "session/main_ini.h"
 #include "session/server_settings.h"
+#include "session/session.h"
 #include "session/session_data.h"
 #include "db/schema.h"
 #include "platform/fonts.h"
+#include "platform/message_port.h"
 #include "platform/message_box.h"
 #include "platform/processes.h"
 #include "platform/shell.h"
 #include "ui/login/login_dlg.h"
+#include "ui/main/my_status_bar.h"
 #include "ui/main/pondmere_dlg.h"
 
 #include <QCoreApplication>
@@ -96,8 +99,33 @@ bool CPondmereApp::RunWindows()
 
 void CPondmereApp::RunMainWindow()
 {
-    CPondmereDlg dlg(makeMainPages());
-    dlg.DoModal();
+    // Until the messaging windows report through signals: the popup's "show the inbox" and their
+    // status texts still arrive as messages.
+    CPondmereDlg* shown = nullptr;
+    platform::MessagePort mainWindow([&shown](unsigned msg, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
+        if (msg == platform::WM_SHOW_INBOX && shown)
+            shown->showInbox();
+        return 0;
+    });
+    platform::MessagePort statusLine([&shown](unsigned msg, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
+        if (msg == platform::WM_STATUS_TEXT && shown && shown->statusBar())
+            shown->statusBar()->showText(*reinterpret_cast<const QString*>(w), int(l));
+        return 0;
+    });
+    session::state().MainWindow = mainWindow.handle();
+    session::state().StatusLine = statusLine.handle();
+    {
+        // until the application owns the session: the windows not yet moved to it read the old copy
+        session::Session session;
+        session.update([](session::SessionData& d) { d = session::state(); });
+        QObject::connect(&session, &session::Session::changed, [&session] { session::state() = session.data(); });
+        CPondmereDlg dlg(session, makeMainPages());
+        shown = &dlg;
+        dlg.DoModal();
+        shown = nullptr;
+    }
+    session::state().MainWindow = 0;
+    session::state().StatusLine = 0;
 }
 
 int CPondmereApp::ExitInstance()

@@ -75,14 +75,15 @@ int runStats(const QStringList& arguments)
     const stats::StatusSink status = stderrStatus();
     CSocketWebservice client;
     const stats::UsageRequest request{login::endpointOf(s), s.CurrentGarden.GardenId, stats::UsageRangeOf(*from, *to)};
-    const stats::UsageTarget target = stats::SharedUsageTarget();
+    UsageRecord garden;
+    const stats::UsageTarget target{garden, s.ClassList};
     if (stats::FetchUsage(client, request, target, status) != stats::UsageFetchOutcome::Fetched)
         return fail(Refused, client.GetWebServiceLastError());
 
     const stats::UsageView view =
         options.isSet(QStringLiteral("teachers")) ? stats::UsageView::Teachers : stats::UsageView::Parents;
     const stats::TextTable table =
-        stats::TextsOf(stats::TakeUsageSnapshot(target, classIndex, view, stats::UsageMeasure::Logins).table);
+        stats::TextsOf(stats::TakeUsageSnapshot(garden, s.ClassList, classIndex, view, stats::UsageMeasure::Logins).table);
     if (options.isSet(QStringLiteral("xls"))) {
         if (!stats::SaveSpreadsheet(options.value(QStringLiteral("xls")), table))
             return fail(LocalFailure, QStringLiteral("保存失败"));

@@ -5,17 +5,14 @@
 #include "cli/cli_context.h"
 #include "cli/sign_in.h"
 #include "http/http_get.h"
-#include "platform/message_port.h"
 #include "selfupdate/package_builder.h"
 #include "selfupdate/self_update.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-#include <thread>
 
 namespace cli {
 namespace {
@@ -71,34 +68,21 @@ int finish(const Report& report, bool json, int code)
     return code;
 }
 
-// Runs the client's download worker and handles its messages as the open update window does;
-// progress goes to stderr. Returns the outcome of the download's end.
+// Downloads as the client does with its update window open, on this thread; progress goes to
+// stderr. Returns the outcome of the download's end.
 selfupdate::DownloadOutcome download(selfupdate::SelfUpdate& update, QString& transferError)
 {
-    selfupdate::DownloadOutcome ended;
-    QEventLoop loop;
     int shownPercent = -1;
-    platform::MessagePort port([&](unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) -> platform::LRESULT {
-        if (msg != platform::WM_UPDATE_DOWNLOAD)
-            return 0;
-        const selfupdate::DownloadOutcome outcome = update.handleDownloadMessage(wParam, lParam, true);
-        const auto* job = reinterpret_cast<const GET_THREAD_INFO*>(lParam);
-        if (outcome.event == DownloadEvent::Starting
-            || (outcome.event == DownloadEvent::Progress && job->percent != shownPercent)) {
-            shownPercent = job->percent;
-            QTextStream(stderr) << outcome.statusText << Qt::endl;
-        }
-        if (wParam == 2) {
-            ended = outcome;
-            transferError = job->error;
-            loop.quit();
-        }
-        return 0;
-    });
-    std::thread worker(selfupdate::runDownload, port.handle(), update.downloadRequest());
-    loop.exec();
-    worker.join();
-    return ended;
+    selfupdate::DownloadReport report;
+    report.starting = [&update] { QTextStream(stderr) << update.starting(true).statusText << Qt::endl; };
+    report.progress = [&](int percent, int kbPerSecond) {
+        if (percent == shownPercent)
+            return;
+        shownPercent = percent;
+        QTextStream(stderr) << update.progress(percent, kbPerSecond, true).statusText << Qt::endl;
+    };
+    const int result = selfupdate::runDownload(update.downloadRequest(), report, nullptr, &transferError);
+    return update.finished(result, true);
 }
 
 // Starts the updater as the client does and ends the report.

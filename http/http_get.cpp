@@ -1,7 +1,6 @@
 #include "http/http_get.h"
 
 #include "http/transfer_error.h"
-#include "platform/message_port.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -72,7 +71,7 @@ int CHttpGet::finish(GET_THREAD_INFO& job, int result, const QString& error)
     return result;
 }
 
-int CHttpGet::StartHttpGet(GET_THREAD_INFO& job, int& progress, unsigned message, int notify)
+int CHttpGet::StartHttpGet(GET_THREAD_INFO& job, int& progress)
 {
     ++job.attempt;
     job.url = url_;
@@ -110,7 +109,7 @@ int CHttpGet::StartHttpGet(GET_THREAD_INFO& job, int& progress, unsigned message
     int reportedPercent = -1;
     const qint64 before = sink.offset;
     auto report = [&](curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
-        if (job.pause.load())
+        if (job.pause.load() || (job.cancel && job.cancel->load()))
             return false;
         job.received = sink.offset + dlNow;
         job.total = dlTotal > 0 ? sink.offset + dlTotal : 0;
@@ -118,10 +117,10 @@ int CHttpGet::StartHttpGet(GET_THREAD_INFO& job, int& progress, unsigned message
         const qint64 ms = clock.elapsed();
         job.speed = ms > 0 ? int(qint64(dlNow) * 1000 / 1024 / ms) : 0;
         progress = job.percent;
-        if (notify && dlNow > 0 && (job.percent != reportedPercent || sinceReport.elapsed() >= 250)) {
+        if (job.onProgress && dlNow > 0 && (job.percent != reportedPercent || sinceReport.elapsed() >= 250)) {
             reportedPercent = job.percent;
             sinceReport.restart();
-            platform::sendMessage(job.window, message, 1, platform::LPARAM(&job));
+            job.onProgress(job.percent, job.speed);
         }
         return true;
     };
@@ -165,7 +164,7 @@ int CHttpGet::StartHttpGet(GET_THREAD_INFO& job, int& progress, unsigned message
         return finish(job, HTTPGET_FAILED, QStringLiteral("无法保存本地文件 %1").arg(target));
     job.percent = 100;
     progress = 100;
-    if (notify)
-        platform::sendMessage(job.window, message, 1, platform::LPARAM(&job));
+    if (job.onProgress)
+        job.onProgress(job.percent, job.speed);
     return finish(job, HTTPGET_DONE);
 }

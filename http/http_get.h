@@ -1,10 +1,10 @@
 #pragma once
-// Download of one file, with progress reported to the job's window.
+// Download of one file, with progress reported through the job's callback.
 #include "http/quelm_socket.h"
-#include "platform/messages.h"
 
 #include <QString>
 #include <atomic>
+#include <functional>
 
 // Results of CHttpGet::StartHttpGet.
 enum HttpGetResult {
@@ -15,7 +15,7 @@ enum HttpGetResult {
     HTTPGET_NOT_FOUND = 4,
 };
 
-// The download job, in the field order callers know; progress messages carry its address.
+// The download job, in the field order callers know.
 struct GET_THREAD_INFO {
     GET_THREAD_INFO();
     ~GET_THREAD_INFO();
@@ -24,7 +24,10 @@ struct GET_THREAD_INFO {
     int speed = 0;              // kilobytes per second
     int percent = 0;
     int attempt = 0;            // attempts made; bounds the "try again" results
-    platform::WindowHandle window = 0;
+    // Called on the downloading thread as the share done changes (at most every 250 ms otherwise)
+    // and once at 100 %. It must not wait for another thread.
+    std::function<void(int percent, int kbPerSecond)> onProgress;
+    const std::atomic<bool>* cancel = nullptr;  // another thread's stop request, like pause
     qint64 received = 0;        // bytes of the file on disk
     QString localFile;          // the destination; Init's path when left empty
     int resume = 1;             // go on from an earlier partial download
@@ -44,9 +47,9 @@ public:
     bool Init(const QString& url, const QString& localFile, int useProxy, const QString& proxyAdd, int proxyPort,
               const QString& proxyUser, const QString& proxyPassword);
 
-    // Downloads to the destination; while notify is non-zero, progress goes to job.window as
-    // message with wParam 1 and lParam &job. progress receives the percentage.
-    int StartHttpGet(GET_THREAD_INFO& job, int& progress, unsigned message, int notify);
+    // Downloads to the destination, reporting to job.onProgress when set. progress receives the
+    // percentage.
+    int StartHttpGet(GET_THREAD_INFO& job, int& progress);
 
     // Attempts that end in "try again" before the download counts as failed.
     static constexpr int kMaxAttempts = 5;

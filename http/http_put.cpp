@@ -2,7 +2,6 @@
 
 #include "http/reply_sink.h"
 #include "http/transfer_error.h"
-#include "platform/message_port.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,11 +82,11 @@ int CHttpPut::StartUploadFile(PUT_INFO& job, int& progress)
         const qint64 ms = clock.elapsed();
         job.speed = ms > 0 ? int(qint64(ulNow) * 1000 / 1024 / ms) : 0;
         progress = job.progress;
-        if (ulNow > 0 && job.progress != reported
+        if (job.onProgress && ulNow > 0 && job.progress != reported
             && (reported < 0 || sinceReport.elapsed() >= 100 || job.progress == 10000)) {
             reported = job.progress;
             sinceReport.restart();
-            platform::sendMessage(job.window, WM_UPLOAD_PROGRESS, 1, platform::LPARAM(&job));
+            job.onProgress(job.progress, job.speed);
         }
         return true;
     };

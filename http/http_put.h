@@ -1,18 +1,15 @@
 #pragma once
-// Upload of one file to the file host, with progress reported to the job's window.
+// Upload of one file to the file host, with progress reported through the job's callback.
 //
 // Wire format: POST to the address, multipart/form-data with two parts: "name", the stored
 // file name as UTF-8 text, and "file", the file's bytes with the stored name as its filename
 // and the configured content type. Any 2xx status means the host stored the file.
 #include "http/quelm_socket.h"
-#include "platform/messages.h"
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-
-// Sent (wParam 1, lParam the job) to the job's window while the upload runs.
-constexpr unsigned WM_UPLOAD_PROGRESS = platform::WM_USER + 101;
+#include <functional>
 
 // Results of CHttpPut::StartUploadFile.
 enum HttpPutResult {
@@ -23,7 +20,9 @@ enum HttpPutResult {
 };
 
 struct PUT_INFO {
-    platform::WindowHandle window = 0;
+    // Called on the uploading thread while the upload runs (progress in hundredths of a percent).
+    // It must not wait for another thread.
+    std::function<void(int progress, int kbPerSecond)> onProgress;
     std::atomic<int> stop{0};  // set from any thread to end the upload
     int speed = 0;             // kilobytes per second
     int progress = 0;          // hundredths of a percent, 0..10000

@@ -1,10 +1,13 @@
 #pragma once
-// The download worker: fetches the package (and its signature) and reports to a window through
-// WM_UPDATE_DOWNLOAD — wParam 3 starting, 1 progress (from the http library), 2 ended with the
-// job record's result set. lParam is the GET_THREAD_INFO, valid while the message is handled.
-#include "platform/messages.h"
-
+// The download of an update package (and its signature): as a plain call for the command-line
+// companion, and as a worker on a thread its window owns, reporting through queued signals.
+#include <QObject>
 #include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
 
 namespace selfupdate {
 
@@ -19,10 +22,41 @@ struct DownloadRequest {
     QString proxyPassword;
 };
 
-// The thread's body; returns the download result (HttpGetResult).
-int runDownload(platform::WindowHandle window, const DownloadRequest& request);
+// What a download reports, on the downloading thread. Neither may wait for another thread.
+struct DownloadReport {
+    std::function<void()> starting;
+    std::function<void(int percent, int kbPerSecond)> progress;
+};
 
-// Runs runDownload on a detached thread: it ends with the download, or with the process.
-void startDownload(platform::WindowHandle window, const DownloadRequest& request);
+// Downloads on the calling thread; returns the download result (HttpGetResult) and sets error to
+// why the package's transfer failed, when given. Setting cancel from another thread stops it like
+// a pause: what came is kept for the next attempt.
+int runDownload(const DownloadRequest& request, const DownloadReport& report = {},
+                const std::atomic<bool>* cancel = nullptr, QString* error = nullptr);
+
+// The download on a thread of its own, owned by this object; its reports arrive on the owner's
+// thread. Deleting it stops the download and waits for the thread.
+class DownloadWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit DownloadWorker(QObject* parent = nullptr);
+    ~DownloadWorker() override;
+
+    // Starts the download unless one is running.
+    void start(const DownloadRequest& request);
+    // Stops a running download and waits for its thread; nothing is reported after it.
+    void stop();
+    bool running() const { return running_; }
+
+signals:
+    void starting();
+    void progress(int percent, int kbPerSecond);
+    void finished(int result);
+
+private:
+    std::unique_ptr<QThread> thread_;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+    bool running_ = false;
+};
 
 }  // namespace selfupdate

@@ -4,6 +4,7 @@
 #include "session/session_data.h"
 #include "http/host_address.h"
 #include "http/http_get.h"
+#include "net/error_log.h"
 #include "platform/ini_file.h"
 #include "platform/shell.h"
 #include "selfupdate/download_worker.h"
@@ -87,14 +88,6 @@ DownloadRequest SelfUpdate::downloadRequest() const
     return request;
 }
 
-bool SelfUpdate::startDownload(platform::WindowHandle window) const
-{
-    if (check() == UpdateKind::None)
-        return false;
-    selfupdate::startDownload(window, downloadRequest());
-    return true;
-}
-
 UnpackResult SelfUpdate::installPackage(const UnpackLimits& limits)
 {
     const QString package = packageFile();
@@ -105,6 +98,8 @@ UnpackResult SelfUpdate::installPackage(const UnpackLimits& limits)
     else
         result = unpackPackage(package, updateFolder(), limits);
     if (!result.ok) {
+        // a damaged package (also one the database layer cannot read) is worth a line for support
+        WriteErrorLog(settings_.programDirectory, result.error);
         // the next check downloads it again
         QFile::remove(package);
         QFile::remove(signature);
@@ -117,48 +112,56 @@ UnpackResult SelfUpdate::installPackage(const UnpackLimits& limits)
     return result;
 }
 
-DownloadOutcome SelfUpdate::handleDownloadMessage(platform::WPARAM wParam, platform::LPARAM lParam, bool dialogOpen)
+namespace {
+
+DownloadOutcome shown(DownloadEvent event, const QString& text, bool dialogOpen)
 {
-    const auto* job = reinterpret_cast<const GET_THREAD_INFO*>(lParam);
     DownloadOutcome outcome;
-    auto show = [&](DownloadEvent event, const QString& text) {
-        outcome.event = event;
-        if (dialogOpen)
-            outcome.statusText = text;
-        return outcome;
-    };
-    if (!job)
-        return outcome;
-    switch (wParam) {
-    case 3:
-        return show(DownloadEvent::Starting, texts::kConnecting);
-    case 1:
-        return show(DownloadEvent::Progress, texts::kProgress.arg(job->percent).arg(job->speed));
-    case 2:
-        break;
-    default:
-        return outcome;
-    }
-    switch (job->result) {
+    outcome.event = event;
+    if (dialogOpen)
+        outcome.statusText = text;
+    return outcome;
+}
+
+}  // namespace
+
+DownloadOutcome SelfUpdate::starting(bool dialogOpen) const
+{
+    return shown(DownloadEvent::Starting, texts::kConnecting, dialogOpen);
+}
+
+DownloadOutcome SelfUpdate::progress(int percent, int kbPerSecond, bool dialogOpen) const
+{
+    return shown(DownloadEvent::Progress, texts::kProgress.arg(percent).arg(kbPerSecond), dialogOpen);
+}
+
+DownloadOutcome SelfUpdate::finished(int result, bool dialogOpen)
+{
+    switch (result) {
     case HTTPGET_DONE:
         if (const UnpackResult installed = installPackage(); !installed.ok) {
+            DownloadOutcome outcome = shown(DownloadEvent::UnpackFailed, texts::kUnpackFailed, dialogOpen);
             outcome.failure = installed.error;
-            return show(DownloadEvent::UnpackFailed, texts::kUnpackFailed);
+            return outcome;
+        } else {
+            DownloadOutcome outcome = shown(DownloadEvent::Unpacked, texts::kReady, dialogOpen);
+            outcome.handOver = dialogOpen;
+            return outcome;
         }
-        outcome.handOver = dialogOpen;
-        return show(DownloadEvent::Unpacked, texts::kReady);
     case HTTPGET_FAILED:
-        return show(DownloadEvent::DownloadFailed, texts::kDownloadFailed);
-    case HTTPGET_NOT_FOUND:
+        return shown(DownloadEvent::DownloadFailed, texts::kDownloadFailed, dialogOpen);
+    case HTTPGET_NOT_FOUND: {
+        DownloadOutcome outcome = shown(DownloadEvent::NotFound, texts::kNotFound, dialogOpen);
         if (!dialogOpen) {
             outcome.messageBoxText = texts::kNotFoundBox;
             outcome.messageBoxCaption = texts::kNotFoundCaption;
         }
-        return show(DownloadEvent::NotFound, texts::kNotFound);
-    case HTTPGET_PAUSED:
-        return show(DownloadEvent::Paused, texts::kPaused);
-    default:
         return outcome;
+    }
+    case HTTPGET_PAUSED:
+        return shown(DownloadEvent::Paused, texts::kPaused, dialogOpen);
+    default:
+        return {};
     }
 }
 

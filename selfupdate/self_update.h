@@ -2,13 +2,12 @@
 // The client's side of self-update, for the main window: decide, download, unpack, hand over.
 // The window owns the update dialog; this class only says what to show and what to do.
 //
-//   state.LocalVersion = SelfUpdate::readInstalledVersion(state.ProgramDirectory);
-//   SelfUpdate update(UpdateSettings::fromState(state), state.LocalVersion, state.ServerVersion);
-//   kind = update.check();  if (kind != None) update.startDownload(mainWindowHandle);
-//   on WM_UPDATE_DOWNLOAD: outcome = update.handleDownloadMessage(wParam, lParam, dialogOpen);
+//   localVersion = SelfUpdate::readInstalledVersion(programDirectory);
+//   SelfUpdate update(UpdateSettings::fromState(session), localVersion, serverVersion);
+//   kind = update.check();  if (kind != None) worker.start(update.downloadRequest());
+//   on the worker's starting / progress / finished: outcome = update.starting(dialogOpen) ...
 //     show outcome.statusText in the open dialog, outcome.messageBoxText in a box,
-//     and when outcome.handOver: update.handOver(), then end the process with exit code 0.
-#include "platform/messages.h"
+//     and when outcome.handOver: update.handOver(), then end the program with exit code 0.
 #include "selfupdate/download_worker.h"
 #include "selfupdate/package_reader.h"
 #include "selfupdate/version.h"
@@ -75,12 +74,13 @@ public:
 
     // What the download worker fetches: the package, and its signature when a key is set.
     DownloadRequest downloadRequest() const;
-    // Starts the download worker, which reports to window. False when check() finds nothing to do.
-    bool startDownload(platform::WindowHandle window) const;
 
-    // WM_UPDATE_DOWNLOAD on the window's thread; lParam is the worker's GET_THREAD_INFO. On a
-    // finished download the package is checked and unpacked here, and main.ini written.
-    DownloadOutcome handleDownloadMessage(platform::WPARAM wParam, platform::LPARAM lParam, bool dialogOpen);
+    // What the window shows as the download reports, on the window's thread.
+    DownloadOutcome starting(bool dialogOpen) const;
+    DownloadOutcome progress(int percent, int kbPerSecond, bool dialogOpen) const;
+    // The download ended with result (HttpGetResult): a finished package is checked and
+    // unpacked here, and main.ini written.
+    DownloadOutcome finished(int result, bool dialogOpen);
 
     // Checks the signature (when a key is set) and unpacks; on success writes server_version and
     // can_update=1, on failure deletes the package (and its signature) and whatever it had

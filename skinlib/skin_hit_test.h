@@ -1,29 +1,11 @@
 #pragma once
 // Where a point of a skinned window lies: the non-client hit codes.
+#include "skinlib/frame_edges.h"
 #include "skinlib/quelm_skin.h"
 
 #include <QPoint>
 
 namespace quelm_skin {
-
-enum HitCode : int {
-    HTCLIENT = 1,
-    HTCAPTION = 2,
-    HTLEFT = 10,
-    HTRIGHT = 11,
-    HTTOP = 12,
-    HTTOPLEFT = 13,
-    HTTOPRIGHT = 14,
-    HTBOTTOM = 15,
-    HTBOTTOMLEFT = 16,
-    HTBOTTOMRIGHT = 17,
-    HTBORDER = 18,
-};
-
-inline bool isSizingCode(int code)
-{
-    return code >= HTLEFT && code <= HTBOTTOMRIGHT;
-}
 
 // clientPoint is relative to the client area's top-left corner; sizes come from the
 // painted size. Sizing codes become HTBORDER without a thick frame.

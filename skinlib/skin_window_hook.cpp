@@ -4,12 +4,9 @@
 #include "skinlib/skin_hit_test.h"
 #include "ui/controls/skin_image.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QWindow>
 
 namespace quelm_skin {
 namespace {
@@ -20,40 +17,6 @@ constexpr char kRecordProperty[] = "skinDlgInfo";
 bool themeActive()
 {
     return false;
-}
-
-bool insideWorkArea(QPoint globalPoint)
-{
-    const QScreen* screen = QGuiApplication::screenAt(globalPoint);
-    return screen && screen->availableGeometry().contains(globalPoint);
-}
-
-Qt::Edges edgesOf(int hit)
-{
-    switch (hit) {
-    case HTLEFT: return Qt::LeftEdge;
-    case HTRIGHT: return Qt::RightEdge;
-    case HTTOP: return Qt::TopEdge;
-    case HTBOTTOM: return Qt::BottomEdge;
-    case HTTOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
-    case HTTOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
-    case HTBOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
-    case HTBOTTOMRIGHT: return Qt::BottomEdge | Qt::RightEdge;
-    default: return {};
-    }
-}
-
-Qt::CursorShape sizingCursor(int hit)
-{
-    switch (hit) {
-    case HTLEFT:
-    case HTRIGHT: return Qt::SizeHorCursor;
-    case HTTOP:
-    case HTBOTTOM: return Qt::SizeVerCursor;
-    case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return Qt::SizeFDiagCursor;
-    default: return Qt::SizeBDiagCursor;
-    }
 }
 
 void setState(SKIN_BUTTON* button, int state)
@@ -152,8 +115,8 @@ bool SkinWindowHook::eventFilter(QObject* watched, QEvent* event)
 bool SkinWindowHook::mouseMove(SKIN_DLG_INFO& info, QMouseEvent* e)
 {
     const QPoint global = e->globalPosition().toPoint();
-    if (sizing_) {
-        followSizing(global);
+    if (sizing_.active()) {
+        sizing_.follow(global);
         return true;
     }
     if (info.dragging) {
@@ -230,14 +193,14 @@ bool SkinWindowHook::mousePress(SKIN_DLG_INFO& info, QMouseEvent* e)
         return true;
     }
     if (style.thickFrame && isSizingCode(hit))
-        startSizing(hit, e->globalPosition().toPoint());
+        sizing_.start(window_, hit, e->globalPosition().toPoint());
     return true;
 }
 
 bool SkinWindowHook::mouseRelease(SKIN_DLG_INFO& info, QMouseEvent* e)
 {
-    if (sizing_) {
-        sizing_ = false;
+    if (sizing_.active()) {
+        sizing_.stop();
         return true;
     }
     if (info.dragging) {
@@ -344,32 +307,6 @@ void SkinWindowHook::paint(SKIN_DLG_INFO& info, const QRegion& region)
     QPainter painter(window_);
     painter.setClipRegion(nonClient);
     paintFrame(painter, info, windowStyle(window_));
-}
-
-void SkinWindowHook::startSizing(int hit, QPoint globalPoint)
-{
-    sizingEdges_ = edgesOf(hit);
-    if (QWindow* handle = window_->windowHandle(); handle && handle->startSystemResize(sizingEdges_))
-        return;
-    sizing_ = true;
-    sizingStart_ = window_->geometry();
-    sizingPress_ = globalPoint;
-}
-
-void SkinWindowHook::followSizing(QPoint globalPoint)
-{
-    const QPoint d = globalPoint - sizingPress_;
-    const QSize minimum = window_->minimumSize();
-    QRect r = sizingStart_;
-    if (sizingEdges_ & Qt::LeftEdge)
-        r.setLeft(qMin(r.left() + d.x(), r.right() + 1 - minimum.width()));
-    if (sizingEdges_ & Qt::RightEdge)
-        r.setRight(r.right() + d.x());
-    if (sizingEdges_ & Qt::TopEdge)
-        r.setTop(qMin(r.top() + d.y(), r.bottom() + 1 - minimum.height()));
-    if (sizingEdges_ & Qt::BottomEdge)
-        r.setBottom(r.bottom() + d.y());
-    window_->setGeometry(r);
 }
 
 }  // namespace quelm_skin

@@ -1,6 +1,7 @@
 #pragma once
 // Stands in for the window procedure a skinned window gets: it sees the window's events
 // first, paints the frame and handles the frame's mouse work.
+#include "skinlib/frame_edges.h"
 #include "skinlib/quelm_skin.h"
 
 #include <QMargins>
@@ -39,8 +40,6 @@ private:
     void repaintFrame(SKIN_DLG_INFO& info);
     void updateCursor(SKIN_DLG_INFO& info, int hit, bool thickFrame);
     void act(int button, const WindowStyle& style);
-    void startSizing(int hit, QPoint globalPoint);
-    void followSizing(QPoint globalPoint);
 
     QPointer<QWidget> window_;
     Qt::WindowFlags savedFlags_;
@@ -49,11 +48,8 @@ private:
     bool savedTracking_ = false;
     QRegion savedMask_;
     bool cursorSet_ = false;
-    // Sizing done here where the platform cannot size a frameless window itself.
-    bool sizing_ = false;
-    Qt::Edges sizingEdges_;
-    QRect sizingStart_;
-    QPoint sizingPress_;
+    // sizing done here where the platform cannot size a frameless window itself
+    EdgeSizing sizing_;
 };
 
 }  // namespace quelm_skin

@@ -4,11 +4,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 
 CUpdaterDlg::CUpdaterDlg(QString programDirectory, QWidget* parent)
-    : QDialog(parent),
-      programDirectory_(std::move(programDirectory)),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this)
+    : QDialog(parent), programDirectory_(std::move(programDirectory))
 {
     setWindowTitle(QStringLiteral("更新程序"));
     resize(200, 100);
@@ -18,32 +17,30 @@ CUpdaterDlg::CUpdaterDlg(QString programDirectory, QWidget* parent)
     }
 }
 
+// The install cannot be cut short halfway: the window waits for it to end.
 CUpdaterDlg::~CUpdaterDlg()
 {
-    if (worker_.joinable())
-        worker_.join();
+    if (worker_)
+        worker_->wait();
 }
 
 void CUpdaterDlg::startWorker()
 {
-    if (worker_.joinable())
+    if (worker_)
         return;
-    const platform::WindowHandle self = port_.handle();
-    worker_ = std::thread([this, self] {
-        versions_ = updater::installUpdate(programDirectory_);
-        platform::postMessage(self, WM_FILES_IN_PLACE);
-    });
+    // the thread ends before this window does (the destructor waits), so this stays valid there
+    worker_.reset(QThread::create([this, directory = programDirectory_] {
+        const updater::InstallVersions versions = updater::installUpdate(directory);
+        QMetaObject::invokeMethod(this, [this, versions] { onFilesInPlace(versions); }, Qt::QueuedConnection);
+    }));
+    worker_->start();
 }
 
-platform::LRESULT CUpdaterDlg::onMessage(unsigned msg, platform::WPARAM, platform::LPARAM)
+void CUpdaterDlg::onFilesInPlace(const updater::InstallVersions& versions)
 {
-    if (msg != WM_FILES_IN_PLACE)
-        return 0;
-    if (worker_.joinable())
-        worker_.join();
-    updater::finishInstall(programDirectory_, versions_);
+    worker_->wait();
+    updater::finishInstall(programDirectory_, versions);
     accept();
-    return 0;
 }
 
 void CUpdaterDlg::paintEvent(QPaintEvent*)

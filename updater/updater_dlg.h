@@ -1,22 +1,20 @@
 #pragma once
 // The updater's window: a fixed text while the worker installs the update; it cannot be closed.
-#include "platform/message_port.h"
 #include "updater/install_steps.h"
 
 #include <QDialog>
-#include <thread>
+#include <memory>
+
+class QThread;
 
 class CUpdaterDlg : public QDialog {
     Q_OBJECT
 public:
-    // Posted by the worker once the files are in place.
-    static constexpr unsigned WM_FILES_IN_PLACE = platform::WM_USER + 1;
-
     explicit CUpdaterDlg(QString programDirectory, QWidget* parent = nullptr);
     ~CUpdaterDlg() override;
 
-    // Stops the client, copies and cleans up on a worker; then records the version, starts the
-    // client and ends the dialog (accepted).
+    // Stops the client, copies and cleans up on a worker thread; then, back on this thread,
+    // records the version, starts the client and ends the dialog (accepted).
     void startWorker();
 
     void reject() override;  // Escape: ignored
@@ -26,10 +24,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    void onFilesInPlace(const updater::InstallVersions& versions);
 
     QString programDirectory_;
-    updater::InstallVersions versions_;  // written by the worker before it posts
-    std::thread worker_;
-    platform::MessagePort port_;
+    std::unique_ptr<QThread> worker_;
 };

@@ -25,7 +25,7 @@ UploadOutcome RunUpload(CHttpPut& put, PUT_INFO& job, const UploadRequest& reque
     const int result = put.StartUploadFile(job, progress);
     if (result == HTTPPUT_FAILED || result == HTTPPUT_REFUSED) {
         platform::messageBox(QStringLiteral("上传附件失败  错误信息:%1").arg(put.GetSocketLastError()), kUploadCaption,
-                             platform::MB_OK, job.window);
+                             platform::MB_OK);
         return UploadFailed;
     }
     if (result == HTTPPUT_STOPPED)

@@ -1,49 +1,58 @@
 #include "core/stats/statistics_worker.h"
 
-#include <mutex>
+#include "http/socket_webservice.h"
+
+#include <QDeadlineTimer>
 
 namespace stats {
 
 namespace {
 constexpr int kClosingMs = 1000;
 constexpr int kNoWorkerMs = 5000;
+// how often a closing page cuts the call again, in case the first cut came before it began
+constexpr int kCutAgainMs = 50;
+
+template <class Item>
+Item* withId(QList<Item>& items, int id, int Item::*key)
+{
+    for (Item& item : items)
+        if (item.*key == id)
+            return &item;
+    return nullptr;
+}
 }  // namespace
 
-// What the worker reads: the target, and the request the page's thread set last.
-struct StatisticsWorker::Shared {
-    explicit Shared(UsageTarget t) : target(t) {}
+void CommitUsage(const QList<ClassInfo>& read, QList<ClassInfo>& into)
+{
+    for (const ClassInfo& fetched : read) {
+        ClassInfo* klass = withId(into, fetched.ClassId, &ClassInfo::ClassId);
+        if (!klass)
+            continue;
+        klass->usage = fetched.usage;
+        for (const BabyInfo& child : fetched.babies) {
+            if (BabyInfo* baby = withId(klass->babies, child.BabyId, &BabyInfo::BabyId)) {
+                baby->usage = child.usage;
+                baby->tpecrent = child.tpecrent;
+                baby->newprofile = child.newprofile;
+            }
+        }
+    }
+}
 
-    UsageTarget target;
-    mutable std::mutex requestMutex;
-    UsageRequest request;
+// The worker thread's side; the client is also cut from the page's thread.
+struct StatisticsWorker::Shared {
+    CSocketWebservice client;
 };
 
-StatisticsWorker::StatisticsWorker(Options options, UsageTarget target, QObject* parent)
-    : QObject(parent), shared_(std::make_shared<Shared>(target))
+StatisticsWorker::StatisticsWorker(JobSource source, QObject* parent)
+    : QObject(parent), source_(std::move(source)), shared_(std::make_shared<Shared>()), onThread_(std::make_unique<QObject>())
 {
-    worker::CallWorker::Options calls;
-    calls.page = options.page;
-    calls.syncMessage = platform::WM_STATS_SYNC;
-    calls.status = options.status;
-    calls.startText = kFetchingText;
-    calls.failedText = kFetchFailedText;
-    calls.failedMs = kNoWorkerMs;
-    calls.failWithoutThread = true;
-    calls.closingText = kClosingText;
-    calls.closingMs = kClosingMs;
-    calls.prepare = [shared = shared_, request = std::move(options.request)] {
-        std::lock_guard lock(shared->requestMutex);
-        shared->request = request ? request() : UsageRequest{};
-    };
-    auto job = [shared = shared_](CSocketWebservice& client, const worker::StatusSink& status) {
-        UsageRequest request;
-        {
-            std::lock_guard lock(shared->requestMutex);
-            request = shared->request;
-        }
-        return FetchUsage(client, request, shared->target, status) == UsageFetchOutcome::Fetched;
-    };
-    calls_ = std::make_unique<worker::CallWorker>(std::move(calls), std::move(job));
+    retry_.setInterval(kRetryMs);
+    connect(&retry_, &QTimer::timeout, this, &StatisticsWorker::onRetry);
+    thread_.setObjectName(QStringLiteral("statistics"));
+    onThread_->moveToThread(&thread_);
+    thread_.start();
+    threadFailed_ = !thread_.isRunning();
 }
 
 StatisticsWorker::~StatisticsWorker()
@@ -53,23 +62,70 @@ StatisticsWorker::~StatisticsWorker()
 
 void StatisticsWorker::requestFetch()
 {
-    calls_->request();
+    if (shutDown_)
+        return;
+    if (threadFailed_) {
+        emit statusText(kFetchFailedText, kNoWorkerMs);
+        return;
+    }
+    if (busy_) {
+        // the running call fails at once; the request waits for the worker to be free
+        shared_->client.CloseConnect();
+        retry_.start();
+        return;
+    }
+    begin();
 }
 
-bool StatisticsWorker::handleSyncMessage(platform::WPARAM code)
+void StatisticsWorker::onRetry()
 {
-    return calls_->handleSyncMessage(code);
+    if (busy_)
+        return;
+    retry_.stop();
+    begin();
 }
 
-UsageRange StatisticsWorker::range() const
+void StatisticsWorker::begin()
 {
-    std::lock_guard lock(shared_->requestMutex);
-    return shared_->request.range;
+    emit statusText(kFetchingText, 0);
+    busy_ = true;
+    UsageFetchJob job = source_ ? source_() : UsageFetchJob{};
+    range_ = job.request.range;
+    // Reports go back queued to this object; the page's thread drops them once shut down. The
+    // thread ends before this object does, so the pointer outlives every use on the thread.
+    QMetaObject::invokeMethod(onThread_.get(), [this, shared = shared_, job = std::move(job)]() mutable {
+        const StatusSink status = [this](const QString& text, int ms) {
+            QMetaObject::invokeMethod(this, [this, text, ms] {
+                if (!shutDown_)
+                    emit statusText(text, ms);
+            }, Qt::QueuedConnection);
+        };
+        UsageFetchResult result;
+        result.garden = job.garden;
+        result.classes = std::move(job.classes);
+        result.outcome = FetchUsage(shared->client, job.request, {result.garden, result.classes}, status);
+        QMetaObject::invokeMethod(this, [this, result = std::move(result)] {
+            if (shutDown_)
+                return;
+            busy_ = false;
+            emit fetched(result);
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
 }
 
 void StatisticsWorker::shutdown()
 {
-    calls_->shutdown();
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    retry_.stop();
+    shared_->client.CloseConnect();
+    emit statusText(kClosingText, kClosingMs);
+    thread_.quit();
+    // The worker never waits for this thread, so the wait ends as soon as the cut call returns.
+    while (!thread_.wait(QDeadlineTimer(kCutAgainMs)))
+        shared_->client.CloseConnect();
+    onThread_.reset();
 }
 
 }  // namespace stats

@@ -1,59 +1,80 @@
 #pragma once
-// The fetch state of the statistics page: its call worker (thread, busy counter, web-service client,
-// retry). Lives on the page's thread; the worker reports to the page with WM_STATS_SYNC
-// (code 2 finished, code 3 figures ready), which the page hands to handleSyncMessage.
+// The fetch behind the statistics page: a worker thread owned by the page runs one fetch at a
+// time on its own web-service client, on a copy of the figures taken when the fetch starts, and
+// hands back what it read. The page commits that into the session on its own thread.
 #include "core/stats/usage_fetch.h"
-#include "core/worker/call_worker.h"
-#include "platform/messages.h"
 
+#include <QList>
 #include <QObject>
+#include <QThread>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
 namespace stats {
 
-enum StatsSyncCode : platform::WPARAM {
-    StatsFetch = worker::SyncStart,
-    StatsWorkerDone = worker::SyncWorkerDone,
-    StatsDataReady = worker::SyncDataReady,
+// What one fetch works on, taken on the page's thread as the fetch starts.
+struct UsageFetchJob {
+    UsageRequest request;
+    UsageRecord garden;
+    QList<ClassInfo> classes;
 };
+
+// What one fetch read: the job's figures with whatever the replies brought applied (on a failed
+// second call, the first call's figures).
+struct UsageFetchResult {
+    UsageFetchOutcome outcome = UsageFetchOutcome::Failed;
+    UsageRecord garden;
+    QList<ClassInfo> classes;
+};
+
+// Copies the figures of each class and child in read to the one with the same id in into; the
+// others stay as they are.
+void CommitUsage(const QList<ClassInfo>& read, QList<ClassInfo>& into);
 
 class StatisticsWorker : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kRetryMs = worker::CallWorker::kRetryMs;
+    static constexpr int kRetryMs = 300;
 
-    struct Options {
-        platform::WindowHandle page = 0;  // receives WM_STATS_SYNC
-        StatusSink status;
-        // What to fetch, asked on this thread each time a fetch starts (address, garden, pickers).
-        std::function<UsageRequest()> request;
-    };
+    // Asked on the page's thread each time a fetch starts.
+    using JobSource = std::function<UsageFetchJob()>;
 
-    StatisticsWorker(Options options, UsageTarget target, QObject* parent = nullptr);
+    explicit StatisticsWorker(JobSource source, QObject* parent = nullptr);
     ~StatisticsWorker() override;
 
-    // Refresh, F5 and the page's start. While the worker is busy the running call is closed and
-    // the request is retried every 300 ms until the worker is free.
+    // Refresh, F5 and the page's start. While a fetch runs it is cut and the request is retried
+    // every 300 ms until the worker is free.
     void requestFetch();
-    // WM_STATS_SYNC from the worker. True when the page should show the figures (code 3).
-    bool handleSyncMessage(platform::WPARAM code);
-
-    // Ends the worker: closes the running call, shows "关闭窗口中" and waits for the worker while
-    // delivering what it sends to this thread. The destructor calls it too.
+    // Cuts the running fetch, shows "关闭窗口中" and ends the thread. Nothing is reported after
+    // it. Safe to call twice; the destructor calls it.
     void shutdown();
 
-    bool busy() const { return calls_->busy(); }
-    bool retryPending() const { return calls_->retryPending(); }
-    bool threadFailed() const { return calls_->threadFailed(); }
+    bool busy() const { return busy_; }
+    bool retryPending() const { return retry_.isActive(); }
+    bool threadFailed() const { return threadFailed_; }
     // The date strings of the latest fetch, which the detail pages are asked for.
-    UsageRange range() const;
+    UsageRange range() const { return range_; }
+
+signals:
+    void statusText(const QString& text, int displayMs);
+    // Every fetch that ended, on the page's thread.
+    void fetched(const stats::UsageFetchResult& result);
 
 private:
     struct Shared;
+    void begin();
+    void onRetry();
 
+    JobSource source_;
     std::shared_ptr<Shared> shared_;
-    std::unique_ptr<worker::CallWorker> calls_;
+    QThread thread_;
+    std::unique_ptr<QObject> onThread_;  // lives on thread_: what fetches are queued to
+    QTimer retry_;
+    UsageRange range_;
+    bool busy_ = false;
+    bool threadFailed_ = false;
+    bool shutDown_ = false;
 };
 
 }  // namespace stats

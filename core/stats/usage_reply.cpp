@@ -1,11 +1,8 @@
 #include "core/stats/usage_reply.h"
 
-#include "session/locks.h"
-#include "session/session_data.h"
 #include "net/xml/xml_document.h"
 
 #include <cmath>
-#include <mutex>
 
 namespace stats {
 namespace {
@@ -54,17 +51,6 @@ BabyInfo* findChild(QList<ClassInfo>& classes, int classId, int babyId)
 
 }  // namespace
 
-UsageRecord& GardenUsage()
-{
-    static UsageRecord total;
-    return total;
-}
-
-UsageTarget SharedUsageTarget()
-{
-    return {GardenUsage(), session::state().ClassList};
-}
-
 int PercentOf(const QString& fraction)
 {
     bool ok = false;
@@ -81,7 +67,6 @@ bool ApplyUsageRecords(const QString& reply, UsageTarget target)
     CXmlDocument doc(reply);
     if (!doc.FindElement("REGION"))
         return false;
-    std::lock_guard lock(session::StatisticsLock());
     while (doc.FindChild("row")) {
         const int type = integerAttribute(doc, "Type");
         const int ordinal = integerAttribute(doc, "iOrdinal");
@@ -103,8 +88,6 @@ bool ApplyGrowthProfiles(const QString& reply, UsageTarget target)
     CXmlDocument doc(reply);
     if (!doc.FindElement("region"))
         return false;
-    // the page reads these while it builds its tables
-    std::lock_guard lock(session::StatisticsLock());
     while (doc.FindChild("u")) {
         if (BabyInfo* baby = findChild(target.classes, integerAttribute(doc, "gcid"), integerAttribute(doc, "userid"))) {
             baby->tpecrent = PercentOf(doc.ChildAttribute("tpecrent"));

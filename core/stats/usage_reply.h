@@ -14,16 +14,11 @@ struct UsageTarget {
     QList<ClassInfo>& classes;
 };
 
-// The process-wide garden total and the shared ClassList; guarded by session::StatisticsLock.
-UsageRecord& GardenUsage();
-UsageTarget SharedUsageTarget();
-
-// A "GetSRecordsByGidXml" reply (REGION/row). Takes StatisticsLock while it writes. False when
-// the reply has no REGION.
+// A "GetSRecordsByGidXml" reply (REGION/row). False when the reply has no REGION.
 bool ApplyUsageRecords(const QString& reply, UsageTarget target);
 
 // A "GetNMTPecrentByGid" reply (region/u): each child's growth-profile percentage and new-profile
-// flag. Takes StatisticsLock while it writes. False when the reply has no region.
+// flag. False when the reply has no region.
 bool ApplyGrowthProfiles(const QString& reply, UsageTarget target);
 
 // A completion fraction as whole percent, truncated towards zero ("0.999" → 99). The fraction's

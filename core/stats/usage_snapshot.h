@@ -1,6 +1,5 @@
 #pragma once
-// What the statistics page shows at one moment, read from the garden's records under
-// StatisticsLock so that a fetch applying its reply meanwhile is seen whole or not at all.
+// What the statistics page shows at one moment, read from the garden's records.
 #include "core/stats/usage_chart_data.h"
 #include "core/stats/usage_reply.h"
 #include "core/stats/usage_table.h"
@@ -13,7 +12,8 @@ struct UsageSnapshot {
     int children = -1;  // of the class shown; -1 for the garden
 };
 
-// classIndex -1 is the garden, otherwise the n-th class of target.classes (out of range: the garden).
-UsageSnapshot TakeUsageSnapshot(UsageTarget target, int classIndex, UsageView view, UsageMeasure measure);
+// classIndex -1 is the garden, otherwise the n-th of classes (out of range: the garden).
+UsageSnapshot TakeUsageSnapshot(const UsageRecord& garden, const QList<ClassInfo>& classes, int classIndex,
+                                UsageView view, UsageMeasure measure);
 
 }  // namespace stats

@@ -142,7 +142,7 @@ private slots:
         get.Init(service_.url(QStringLiteral("/Attachments/via-proxy.bin")), target, 3, QStringLiteral("127.0.0.1"),
                  socks.port(), ProxyServer::userFor(ProxyServer::Microsocks), ProxyServer::passwordFor(ProxyServer::Microsocks));
         GET_THREAD_INFO job;
-        QCOMPARE(get.StartHttpGet(job, progress, 0, 0), int(HTTPGET_DONE));
+        QCOMPARE(get.StartHttpGet(job, progress), int(HTTPGET_DONE));
         QFile copy(target);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), content);
@@ -151,7 +151,7 @@ private slots:
         refused.Init(service_.url(QStringLiteral("/Attachments/via-proxy.bin")), target, 3, QStringLiteral("127.0.0.1"),
                      socks.port(), ProxyServer::userFor(ProxyServer::Microsocks), QStringLiteral("wrong"));
         GET_THREAD_INFO failed;
-        QCOMPARE(refused.StartHttpGet(failed, progress, 0, 0), int(HTTPGET_FAILED));
+        QCOMPARE(refused.StartHttpGet(failed, progress), int(HTTPGET_FAILED));
     }
 };
 

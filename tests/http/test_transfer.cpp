@@ -1,8 +1,7 @@
-// Download and upload against the demo service's file host, with their progress messages.
+// Download and upload against the demo service's file host, with their progress reports.
 #include "demo_service.h"
 #include "http/http_get.h"
 #include "http/http_put.h"
-#include "platform/message_port.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +10,14 @@
 #include <QTest>
 #include <QTimer>
 #include <future>
+#include <mutex>
 
 namespace {
 
-struct Message {
-    unsigned msg;
-    platform::WPARAM wParam;
-    platform::LPARAM lParam;
+// One progress report, made on the transferring thread.
+struct Report {
     int value;  // percent of a download, hundredths of a percent of an upload
+    int speed;
 };
 
 QByteArray randomBytes(qsizetype size)
@@ -43,7 +42,7 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs work on a worker thread while this thread handles the window's messages.
+// Runs work on a worker thread while this thread handles its events.
 template <typename Work>
 auto runBeside(Work work)
 {
@@ -61,9 +60,23 @@ class TransferTest : public QObject {
     DemoService service_;
     QTemporaryDir local_;
     QByteArray package_;
-    QList<Message> messages_;
-    std::function<void(const Message&)> onMessage_;
-    std::unique_ptr<platform::MessagePort> window_;
+    std::mutex reportsMutex_;
+    QList<Report> messages_;
+    std::function<void(const Report&)> onMessage_;
+
+    // What the transfer calls with its progress: recorded, then handed to onMessage_.
+    std::function<void(int, int)> recorder()
+    {
+        return [this](int value, int speed) {
+            const Report report{value, speed};
+            {
+                std::lock_guard lock(reportsMutex_);
+                messages_.append(report);
+            }
+            if (onMessage_)
+                onMessage_(report);
+        };
+    }
 
     QString packageUrl() const { return service_.url(QStringLiteral("/Master/2.0.0.0/1.0.0.0-2.0.0.0.zip")); }
 
@@ -72,10 +85,10 @@ class TransferTest : public QObject {
         CHttpGet get;
         get.Init(url, target, 0, QStringLiteral("ignored"), 0, {}, {});
         get.SetTimeOut(5000, 0);
-        job.window = window_->handle();
+        job.onProgress = notify ? recorder() : nullptr;
         return runBeside([&] {
             int progress = 0;
-            return get.StartHttpGet(job, progress, platform::WM_UPDATE_DOWNLOAD, notify);
+            return get.StartHttpGet(job, progress);
         });
     }
 
@@ -83,13 +96,12 @@ class TransferTest : public QObject {
     {
         QVERIFY(!messages_.isEmpty());
         int last = -1;
-        for (const Message& m : messages_) {
-            QCOMPARE(m.msg, platform::WM_UPDATE_DOWNLOAD);
-            QCOMPARE(m.wParam, platform::WPARAM(1));
-            QCOMPARE(m.lParam, platform::LPARAM(&job));
+        for (const Report& m : messages_) {
             QVERIFY(m.value >= last && m.value <= 100);
+            QVERIFY(m.speed >= 0);
             last = m.value;
         }
+        QCOMPARE(last, job.percent);
     }
 
 private slots:
@@ -98,17 +110,6 @@ private slots:
         QVERIFY2(service_.start(), qPrintable(service_.error()));
         package_ = randomBytes(3 * 1024 * 1024 + 17);
         QVERIFY(writeFile(service_.dataDir() + QStringLiteral("/Master/2.0.0.0/1.0.0.0-2.0.0.0.zip"), package_));
-        window_ = std::make_unique<platform::MessagePort>([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) {
-            int value = 0;
-            if (msg == platform::WM_UPDATE_DOWNLOAD)
-                value = reinterpret_cast<GET_THREAD_INFO*>(l)->percent;
-            else if (msg == WM_UPLOAD_PROGRESS)
-                value = reinterpret_cast<PUT_INFO*>(l)->progress;
-            messages_.append({msg, w, l, value});
-            if (onMessage_)
-                onMessage_(messages_.last());
-            return platform::LRESULT(0);
-        });
     }
     void init()
     {
@@ -195,7 +196,7 @@ private slots:
     {
         const QString target = local_.filePath(QStringLiteral("paused.zip"));
         GET_THREAD_INFO job;
-        onMessage_ = [&job](const Message&) { job.pause = 1; };
+        onMessage_ = [&job](const Report&) { job.pause = 1; };
         QCOMPARE(download(job, packageUrl(), target), int(HTTPGET_PAUSED));
         QVERIFY(!QFile::exists(target));
         onMessage_ = nullptr;
@@ -216,7 +217,7 @@ private slots:
         put.SetContentType("uploadModule/kvmo");
         QVERIFY(put.SetTimeOut(12000, 0));
         PUT_INFO job;
-        job.window = window_->handle();
+        job.onProgress = recorder();
         const int result = runBeside([&] {
             int progress = 0;
             return put.StartUploadFile(job, progress);
@@ -225,10 +226,7 @@ private slots:
         QCOMPARE(readFile(service_.dataDir() + QStringLiteral("/Attachments/") + stored), content);
         QVERIFY(!messages_.isEmpty());
         int last = -1;
-        for (const Message& m : messages_) {
-            QCOMPARE(m.msg, WM_UPLOAD_PROGRESS);
-            QCOMPARE(m.wParam, platform::WPARAM(1));
-            QCOMPARE(m.lParam, platform::LPARAM(&job));
+        for (const Report& m : messages_) {
             QVERIFY(m.value > last && m.value <= 10000);
             last = m.value;
         }
@@ -266,7 +264,7 @@ private slots:
         CHttpPut put;
         put.SetUrl(service_.url(QStringLiteral("/LB_UpAttachment.aspx?&target=001")), file, stored, 0, {}, {}, {}, {});
         PUT_INFO job;
-        job.window = window_->handle();
+        job.onProgress = recorder();
         int progress = 0;
         const int result = runBeside([&] { return put.StartUploadFile(job, progress); });
         QCOMPARE(result, outcome);
@@ -292,13 +290,14 @@ private slots:
         put.SetUrl(service_.url(QStringLiteral("/LB_UpAttachment.aspx?&target=001")), file,
                    QStringLiteral("stopped.bin"), 0, {}, {}, {}, {});
         PUT_INFO job;
-        job.window = window_->handle();
-        onMessage_ = [&](const Message&) {
+        job.onProgress = recorder();
+        onMessage_ = [&](const Report& report) {
             if (byFlag) {
                 job.stop = 1;
-            } else if (messages_.last().value == 10000) {
-                // every byte is out; the host is still holding the reply
-                QTimer::singleShot(200, [&put] { put.Close(); });
+            } else if (report.value == 10000) {
+                // every byte is out; the host is still holding the reply: cut it from this thread
+                QMetaObject::invokeMethod(this, [&put] { QTimer::singleShot(200, [&put] { put.Close(); }); },
+                                          Qt::QueuedConnection);
             }
         };
         int progress = 0;

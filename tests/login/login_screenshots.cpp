@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
     CProxysetdlg proxy;
     ok = save(proxy, out + "/proxyset.png") && ok;
 
-    CRePwdDlg change;
+    CRePwdDlg change(ServiceEndpoint{});
     change.findChild<QLineEdit*>("1083")->setText(QStringLiteral("qinghe"));
     ok = save(change, out + "/repwd.png") && ok;
     return ok ? 0 : 1;

@@ -41,7 +41,7 @@ class TestPasswordChange : public QObject {
     QString submit(const QStringList& values, int& result)
     {
         fixture_.clearMessages();
-        CRePwdDlg d;
+        CRePwdDlg d(login::endpointOf(session::state()));
         d.show();
         fill(d, values);
         ok(d)->click();
@@ -162,7 +162,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         {
-            CRePwdDlg d;
+            CRePwdDlg d(login::endpointOf(session::state()));
             d.show();
             fill(d, {kUser, kPassword, "abcdef", "abcdef"});
             ok(d)->click();

@@ -1,6 +1,7 @@
 #pragma once
 // A program directory with the built skin and a main.ini, the shared state pointing at it, and
 // every message box recorded and answered.
+#include "session/session.h"
 #include "session/session_data.h"
 #include "platform/message_box.h"
 #include "program_dir.h"
@@ -32,6 +33,14 @@ struct MainWindowFixture {
         });
     }
     ~MainWindowFixture() { platform::setMessageBoxHandler(previous); }
+
+    // The session a main window is given, with what the test set up to now.
+    session::Session& session()
+    {
+        session_.update([](session::SessionData& d) { d = session::state(); });
+        return session_;
+    }
+    session::Session session_;
 
     QString iniValue(const QString& key) const
     {

@@ -69,7 +69,7 @@ private slots:
         const bool handsOver = served == "package";
         UpdateWindowWatcher watcher(handsOver ? QString() : lastText);
 
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::EndProcess);
         QVERIFY(service_.clearFaults());
 
@@ -122,7 +122,7 @@ private slots:
         publish(service_, local, server, served);
         UpdateWindowWatcher watcher;
 
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::Continue);
         dlg.show();
         QVERIFY(dlg.page(CPondmereDlg::StatisticsPage));
@@ -139,6 +139,31 @@ private slots:
         }
         QCOMPARE(watcher.shown, 0);
         QVERIFY(dlg.isVisible());
+    }
+
+    // The update window closed while the package is on its way, again and again: each close ends
+    // the run at once, and the download stops with the window, leaving nothing installed.
+    void closingTheUpdateWindowMidDownload()
+    {
+        for (int round = 0; round < 5; ++round) {
+            MainWindowFixture fixture(QStringLiteral("1.9.9.9"));
+            session::state().ServerVersion = QStringLiteral("2.0.0.0");
+            session::state().UpdateHost = service_.host();
+            publish(service_, "1.9.9.9", "2.0.0.0", "package");
+            // the host holds its answer back for longer than the window stays
+            QVERIFY(service_.setFault("download", "delay", 3000, 1));
+            UpdateWindowWatcher watcher(texts::kConnecting);
+            {
+                CPondmereDlg dlg(fixture.session());
+                QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::EndProcess);
+                QCOMPARE(watcher.shown, 1);
+                QVERIFY(dlg.downloadRunning());
+            }
+            QVERIFY(service_.clearFaults());
+            QCOMPARE(fixture.iniValue("can_update"), QStringLiteral("<missing>"));
+            QVERIFY(!QFile::exists(fixture.dir.file(kUpdate + "/1.9.9.9-2.0.0.0")));
+            QVERIFY(!QFile::exists(fixture.dir.file(kUpdate + "/1.9.9.9-2.0.0.0.zip")));
+        }
     }
 
     void noUpdate_data()
@@ -158,7 +183,7 @@ private slots:
         session::state().UpdateHost = service_.host();
         publish(service_, local, server, "package");
         UpdateWindowWatcher watcher;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::Continue);
         QTest::qWait(300);
         QCOMPARE(watcher.shown, 0);

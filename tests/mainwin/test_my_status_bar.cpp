@@ -1,7 +1,5 @@
-// The status line: texts sent from any thread, sized to the text and placed at the bottom-left of
+// The status line: texts from a page's signal, emitted on any thread, sized to the text and placed at the bottom-left of
 // the parent's client area, hidden after the given time; 0 keeps the text, -1 only re-positions.
-#include "session/session_data.h"
-#include "app/status_line.h"
 #include "platform/fonts.h"
 #include "ui/controls/gdi_font.h"
 #include "ui/main/my_status_bar.h"
@@ -27,21 +25,18 @@ QSize textSize(const QString& text)
     return QSize(metrics.horizontalAdvance(text) + 2 * CMyStatusBar::kPadding, metrics.height());
 }
 
+// Stands for a page whose worker reports progress.
+class Page : public QObject {
+    Q_OBJECT
+signals:
+    void statusText(const QString& text, int displayMs);
+};
+
 }  // namespace
 
 class TestMyStatusBar : public QObject {
     Q_OBJECT
 private slots:
-    void publishesItsHandle()
-    {
-        Parent parent;
-        {
-            CMyStatusBar bar(&parent);
-            QCOMPARE(session::state().StatusLine, bar.handle());
-        }
-        QCOMPARE(session::state().StatusLine, platform::WindowHandle(0));
-    }
-
     void textFromAWorkerIsSizedAndPlaced()
     {
         Parent parent;
@@ -49,7 +44,9 @@ private slots:
         CMyStatusBar bar(&parent);
         bar.hide();
         const QString text = QStringLiteral("正在向服务器获取信息中...");
-        std::thread worker([&] { app::ShowStatusText(text, 0); });
+        Page page;
+        connect(&page, &Page::statusText, &bar, &CMyStatusBar::showText);
+        std::thread worker([&] { emit page.statusText(text, 0); });
         QTRY_VERIFY(bar.isVisible());
         worker.join();
         QCOMPARE(bar.text(), text);
@@ -75,12 +72,12 @@ private slots:
         Parent parent;
         parent.show();
         CMyStatusBar bar(&parent);
-        app::ShowStatusText(QStringLiteral("first"), firstMs);
+        bar.showText(QStringLiteral("first"), firstMs);
         QVERIFY(bar.isVisible());
         QString last = QStringLiteral("first");
         if (secondMs != -2) {
             last = QStringLiteral("second text");
-            app::ShowStatusText(last, secondMs);
+            bar.showText(last, secondMs);
         }
         QTest::qWait(400);
         QCOMPARE(bar.isVisible(), visibleAfter);
@@ -95,16 +92,16 @@ private slots:
         parent.show();
         CMyStatusBar bar(&parent);
         const QString text = QStringLiteral("关闭窗口中");
-        app::ShowStatusText(text, 300);
+        bar.showText(text, 300);
         parent.resize(900, 600);
-        app::ShowStatusText(QString(), -1);
+        bar.showText(QString(), -1);
         QCOMPARE(bar.text(), text);
         const QSize size = textSize(text);
         QCOMPARE(bar.geometry(), QRect(QPoint(7, 60 + 520 - size.height() - 1), size));
         // the running time still applies
         QTRY_VERIFY(!bar.isVisible());
         // and a re-position of an empty line shows nothing
-        app::ShowStatusText(QString(), -1);
+        bar.showText(QString(), -1);
         QVERIFY(!bar.isVisible());
     }
 
@@ -113,7 +110,7 @@ private slots:
         Parent parent;
         parent.show();
         CMyStatusBar bar(&parent);
-        app::ShowStatusText(QStringLiteral("WWWW"), 0);
+        bar.showText(QStringLiteral("WWWW"), 0);
         const QImage image = bar.grab().toImage();
         QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1), QColor(214, 242, 243));
         bool ink = false;

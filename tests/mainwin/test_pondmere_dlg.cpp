@@ -1,8 +1,6 @@
 // The main window's frame rules and pages: start-up per user type, lazy pages, the page buttons,
 // minimum size, caption dragging, caption buttons (press, move, release), keys and the exit.
 #include "main_window_fixture.h"
-#include "platform/message_port.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/main/my_status_bar.h"
 #include "ui/main/pondmere_dlg.h"
@@ -20,30 +18,28 @@ using namespace main_frame;
 
 namespace {
 
-// A page that says when it is closed and deleted, and which messages reach it.
-struct RecordingPage : QWidget, MainPage {
-    RecordingPage(QWidget* parent, QStringList& log, QString name)
-        : QWidget(parent), log_(log), name_(std::move(name)),
-          port_([this](unsigned msg, platform::WPARAM, platform::LPARAM) {
-              log_ << QStringLiteral("message %1 to %2").arg(msg).arg(name_);
-              return platform::LRESULT(0);
-          })
-    {
-        publishMessagePort(this, port_.handle());
-    }
+// A page that says when it is closed and deleted, and what the main window asks of it.
+class RecordingPage : public QWidget, public MainPage {
+    Q_OBJECT
+public:
+    RecordingPage(QWidget* parent, QStringList& log, QString name) : QWidget(parent), log_(log), name_(std::move(name)) {}
     ~RecordingPage() override { log_ << QStringLiteral("delete ") + name_; }
     QWidget* pageWidget() override { return this; }
     void closePage() override { log_ << QStringLiteral("close ") + name_; }
+    void showInbox() override { log_ << QStringLiteral("inbox on ") + name_; }
 
+signals:
+    void statusText(const QString& text, int displayMs);
+
+private:
     QStringList& log_;
     QString name_;
-    platform::MessagePort port_;
 };
 
 MainPageFactories recordingPages(QStringList& log)
 {
     auto factory = [&log](const char* name) {
-        return [&log, name](QWidget* parent) {
+        return [&log, name](session::Session&, QWidget* parent) {
             log << QStringLiteral("create ") + QLatin1String(name);
             return std::make_unique<RecordingPage>(parent, log, QLatin1String(name));
         };
@@ -106,13 +102,12 @@ private slots:
         QFETCH(QList<bool>, enabled);
         MainWindowFixture fixture(QStringLiteral("1.0.0.0"), userType);
         QStringList log;
-        CPondmereDlg dlg(recordingPages(log));
+        CPondmereDlg dlg(fixture.session(), recordingPages(log));
         QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::Continue);
         dlg.show();
 
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Lumaqi-园长端"));
-        QCOMPARE(session::state().MainWindow, dlg.handle());
-        QCOMPARE(session::state().LocalVersion, QStringLiteral("1.0.0.0"));
+        QCOMPARE(fixture.session_.data().LocalVersion, QStringLiteral("1.0.0.0"));
         QCOMPARE(dlg.size(), QSize(800, 530));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(dlg.geometry().center(), QRect(QPoint(), dlg.size()).translated(screen.center() - QRect(QPoint(), dlg.size()).center()).center());
@@ -131,7 +126,10 @@ private slots:
         QCOMPARE(dlg.pageButton(CPondmereDlg::StatisticsPage)->toolTip(), QStringLiteral("应用情况"));
         QCOMPARE(dlg.pageButton(CPondmereDlg::NoticePage)->toolTip(), QStringLiteral("公告管理"));
         QVERIFY(dlg.statusBar() && !dlg.statusBar()->isVisible());
-        QCOMPARE(session::state().StatusLine, dlg.statusBar()->handle());
+        // the page's progress texts show in the status line
+        emit static_cast<RecordingPage*>(dlg.page(firstPage))->statusText(QStringLiteral("正在向服务器获取信息中..."), 0);
+        QCOMPARE(dlg.statusBar()->text(), QStringLiteral("正在向服务器获取信息中..."));
+        QVERIFY(dlg.statusBar()->isVisible());
 
         // switching pages never brings the hidden buttons back
         dlg.ShowPage(CPondmereDlg::NoticePage);
@@ -145,7 +143,7 @@ private slots:
     {
         MainWindowFixture fixture;
         QStringList log;
-        CPondmereDlg dlg(recordingPages(log));
+        CPondmereDlg dlg(fixture.session(), recordingPages(log));
         dlg.OnInitDialog();
         dlg.show();
         QVERIFY(!dlg.page(CPondmereDlg::MessagingPage));
@@ -165,15 +163,16 @@ private slots:
         QCOMPARE(log, (QStringList{"create statistics", "create messaging"}));
 
         // the new-message popup's request: the messaging page comes up and is told to show its inbox
-        QVERIFY(platform::postMessage(session::state().MainWindow, platform::WM_SHOW_INBOX));
-        QTRY_COMPARE(log.last(), QStringLiteral("message %1 to messaging").arg(platform::WM_SHOW_INBOX));
+        QTest::mouseClick(dlg.pageButton(CPondmereDlg::StatisticsPage), Qt::LeftButton);
+        dlg.showInbox();
+        QTRY_COMPARE(log.last(), QStringLiteral("inbox on messaging"));
         QVERIFY(messaging->isVisible() && !statistics->isVisible());
     }
 
     void pagesWithoutFactoriesAreEmptyAreas()
     {
         MainWindowFixture fixture;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();
         for (auto id : {CPondmereDlg::MessagingPage, CPondmereDlg::NoticePage, CPondmereDlg::StatisticsPage}) {
@@ -186,7 +185,7 @@ private slots:
     void minimumSizeAndPagesFollow()
     {
         MainWindowFixture fixture;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();
         dlg.resize(500, 400);
@@ -215,7 +214,7 @@ private slots:
         QVERIFY(QFile::link(fixture.dir.file("outside.txt"), temp + "/link.txt"));
         QFile::setPermissions(fixture.dir.file("outside.txt"), QFileDevice::ReadOwner);
 
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         QVERIFY(QFileInfo(temp).isDir());
         QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
@@ -235,7 +234,7 @@ private slots:
         QFETCH(QString, garden);
         MainWindowFixture fixture(QStringLiteral("3.1.4.1"));
         session::state().CurrentGarden.GName = garden;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();
         const QImage image = dlg.grab().toImage();
@@ -271,7 +270,7 @@ private slots:
         QFETCH(bool, leaveAndComeBack);
         QFETCH(QString, effect);
         MainWindowFixture fixture;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();
         const QPoint away(400, 30);
@@ -323,7 +322,7 @@ private slots:
     void hoverEndsWhenThePointerLeaves()
     {
         MainWindowFixture fixture;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();
         mouse(&dlg, QEvent::MouseMove, centre(dlg, Minimise), Qt::NoButton);
@@ -341,7 +340,7 @@ private slots:
     void captionDragStaysInTheWorkArea()
     {
         MainWindowFixture fixture;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.resize(600, 480);
         dlg.move(20, 20);
@@ -381,7 +380,7 @@ private slots:
     void doubleClickOnTheCaptionToggles()
     {
         MainWindowFixture fixture;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();
         mouse(&dlg, QEvent::MouseButtonDblClick, QPoint(300, 30), Qt::LeftButton);
@@ -397,7 +396,7 @@ private slots:
     void enterAndEscapeAreIgnored()
     {
         MainWindowFixture fixture;
-        CPondmereDlg dlg;
+        CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();
         dlg.pageButton(CPondmereDlg::MessagingPage)->setFocus();
@@ -423,7 +422,7 @@ private slots:
         fixture.answer = answer;
         QStringList log;
         {
-            CPondmereDlg dlg(recordingPages(log));
+            CPondmereDlg dlg(fixture.session(), recordingPages(log));
             dlg.OnInitDialog();
             dlg.show();
             dlg.ShowPage(CPondmereDlg::MessagingPage);
@@ -441,10 +440,8 @@ private slots:
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             QCOMPARE(log, (QStringList{"delete notices", "close messaging", "delete messaging", "close statistics"}));
             QVERIFY(!dlg.statusBar());
-            QCOMPARE(session::state().StatusLine, platform::WindowHandle(0));
         }
         QCOMPARE(log.last(), QStringLiteral("delete statistics"));
-        QCOMPARE(session::state().MainWindow, platform::WindowHandle(0));
     }
 
     // A click that goes through the window system, as a person's does, reaches a parentless
@@ -454,7 +451,7 @@ private slots:
         MainWindowFixture fixture;
         fixture.answer = platform::IDYES;
         QStringList log;
-        CPondmereDlg dlg(recordingPages(log));
+        CPondmereDlg dlg(fixture.session(), recordingPages(log));
         QPushButton beside(QStringLiteral("确定"));
         beside.resize(120, 40);
         bool clicked = false;

@@ -1,10 +1,12 @@
 #include "fault_operations.h"
 
+#include "session/session.h"
 #include "session/session_data.h"
 #include "core/stats/statistics_worker.h"
 #include "core/stats/usage_reply.h"
 #include "db/db_connection.h"
 #include "demo_service.h"
+#include "platform/message_port.h"
 #include "selfupdate/update_folder.h"
 #include "ui/controls/skin_button.h"
 #include "ui/login/login_dlg.h"
@@ -92,19 +94,26 @@ private:
 class StatisticsOperation : public FaultOperation {
 public:
     QString faultKey() const override { return QStringLiteral("GetSRecordsByGidXml"); }
+    void prepare() override { session_.update([](session::SessionData& d) { d = session::state(); }); }
     void start() override
     {
-        page_ = std::make_unique<CMasterManageDlg>(nullptr, QRect(0, 0, 800, 500));
+        page_ = std::make_unique<CMasterManageDlg>(session_, nullptr, QRect(0, 0, 800, 500));
+        // the page's texts reach the status line the probe listens on
+        QObject::connect(page_.get(), &CMasterManageDlg::statusText, [](const QString& text, int ms) {
+            platform::sendMessage(session::state().StatusLine, platform::WM_STATUS_TEXT, platform::WPARAM(&text), ms);
+        });
+        QObject::connect(page_->worker(), &stats::StatisticsWorker::fetched, [this] { fetched_ = true; });
         page_->show();
     }
     bool finished() const override
     {
-        return page_ && !page_->worker()->busy() && !page_->worker()->retryPending();
+        return fetched_ && !page_->worker()->busy() && !page_->worker()->retryPending();
     }
     QString kept() const override
     {
-        QStringList figures{usageText(stats::GardenUsage())};
-        for (const ClassInfo& c : session::state().ClassList) {
+        // the garden's total lives in the page, the rest in the session
+        QStringList figures{usageText(page_ ? page_->gardenUsage() : UsageRecord{})};
+        for (const ClassInfo& c : session_.data().ClassList) {
             figures << usageText(c.usage);
             for (const BabyInfo& b : c.babies)
                 figures << usageText(b.usage) + QLatin1Char('/') + QString::number(b.tpecrent);
@@ -113,7 +122,9 @@ public:
     }
 
 private:
+    session::Session session_;
     std::unique_ptr<CMasterManageDlg> page_;
+    bool fetched_ = false;
 };
 
 // The login window signs in with the remembered account.
@@ -168,7 +179,8 @@ public:
         if (package.open(QIODevice::WriteOnly | QIODevice::Truncate))
             package.write(QByteArray(256 * 1024, 'u'));
         watcher_ = std::make_unique<UpdateWindowWatcher>(QStringLiteral("更新文件下载失败...请检查网络是否正常"));
-        main_ = std::make_unique<CPondmereDlg>();
+        session_.update([](session::SessionData& d) { d = session::state(); });
+        main_ = std::make_unique<CPondmereDlg>(session_);
     }
     void start() override
     {
@@ -201,6 +213,7 @@ private:
     DemoService& service_;
     QString previousServer_;
     std::unique_ptr<UpdateWindowWatcher> watcher_;
+    session::Session session_;
     std::unique_ptr<CPondmereDlg> main_;
     bool done_ = false;
 };

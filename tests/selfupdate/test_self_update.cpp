@@ -1,9 +1,10 @@
 // The client's update run: the worker downloads from a real update host on loopback, the window's
-// handler turns its messages into texts, unpacks the package and records it in main.ini.
+// handler turns its reports into texts, unpacks the package and records it in main.ini; a window
+// closed mid-download stops the worker at once.
 #include "http/http_get.h"
 #include "package_fixture.h"
 #include "package_server.h"
-#include "platform/message_port.h"
+#include "selfupdate/download_worker.h"
 #include "selfupdate/package_builder.h"
 #include "selfupdate/package_signature.h"
 #include "selfupdate/self_update.h"
@@ -23,16 +24,22 @@ const QString kLocal = QStringLiteral("1.0.0.0");
 const QString kServer = QStringLiteral("1.0.0.7");
 const QByteArray kIni("[Login]\r\nversion=1.0.0.0\r\nauto_get_msg=1\r\n");
 
-// The main window's part: hands every WM_UPDATE_DOWNLOAD to the engine and keeps the outcomes.
+// The main window's part: runs the download worker, hands every report to the engine and keeps
+// the outcomes.
 struct Window {
+    Window(SelfUpdate& u, bool open) : update(u), dialogOpen(open)
+    {
+        QObject::connect(&worker, &DownloadWorker::starting, &worker, [this] { outcomes << update.starting(dialogOpen); });
+        QObject::connect(&worker, &DownloadWorker::progress, &worker, [this](int percent, int speed) {
+            outcomes << update.progress(percent, speed, dialogOpen);
+        });
+        QObject::connect(&worker, &DownloadWorker::finished, &worker,
+                         [this](int result) { outcomes << update.finished(result, dialogOpen); });
+    }
     SelfUpdate& update;
     bool dialogOpen;
     QList<DownloadOutcome> outcomes;
-    platform::MessagePort port{[this](unsigned msg, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
-        if (msg == platform::WM_UPDATE_DOWNLOAD)
-            outcomes << update.handleDownloadMessage(w, l, dialogOpen);
-        return 0;
-    }};
+    DownloadWorker worker;
     bool ended() const
     {
         return !outcomes.isEmpty() && outcomes.last().event != DownloadEvent::Starting
@@ -122,9 +129,11 @@ private slots:
         SelfUpdate update(settings, SelfUpdate::readInstalledVersion(settings.programDirectory), kServer);
         QCOMPARE(update.check(), UpdateKind::Minor);
 
-        Window window{update, dialogOpen, {}};
-        QVERIFY(update.startDownload(window.port.handle()));
+        Window window(update, dialogOpen);
+        window.worker.start(update.downloadRequest());
+        QVERIFY(window.worker.running());
         QTRY_VERIFY_WITH_TIMEOUT(window.ended(), 30000);
+        QVERIFY(!window.worker.running());
 
         QCOMPARE(window.outcomes.first().event, DownloadEvent::Starting);
         QCOMPARE(window.outcomes.first().statusText, dialogOpen ? texts::kConnecting : QString());
@@ -144,8 +153,14 @@ private slots:
 
         const QString update_ = installed.filePath(updateFolderName());
         QCOMPARE(readFile(installed.filePath("Pondmere")), QByteArray("installed client"));
+        // a refused package is noted in error.log, and nothing else outside the update folder changes
+        QStringList outside{"Pondmere", "main.ini"};
+        if (event == DownloadEvent::UnpackFailed)
+            outside.insert(1, "error.log");
         QCOMPARE(filesBelow(installed.path()).filter(QRegularExpression("^(?!" + QRegularExpression::escape(updateFolderName()) + "/)")),
-                 (QStringList{"Pondmere", "main.ini"}));
+                 outside);
+        if (event == DownloadEvent::UnpackFailed)
+            QVERIFY(QFileInfo(installed.filePath("error.log")).size() > 2);
         if (event == DownloadEvent::Unpacked) {
             QVERIFY(window.outcomes.size() > 2);  // progress was reported
             QCOMPARE(readFile(update_ + "/" + folder + "/skin/new/a.png"), QByteArray("new picture"));
@@ -160,24 +175,23 @@ private slots:
         }
     }
 
-    // What the handler makes of each message, before any unpacking.
-    void messages_data()
+    // What the handler makes of each report, before any unpacking.
+    void reports_data()
     {
-        QTest::addColumn<int>("wParam");
+        QTest::addColumn<QString>("report");
         QTest::addColumn<int>("result");
         QTest::addColumn<DownloadEvent>("event");
         QTest::addColumn<QString>("text");
-        QTest::newRow("starting") << 3 << 0 << DownloadEvent::Starting << texts::kConnecting;
-        QTest::newRow("progress") << 1 << 0 << DownloadEvent::Progress << QStringLiteral("进度42%,速度17 kb/s");
-        QTest::newRow("failed") << 2 << int(HTTPGET_FAILED) << DownloadEvent::DownloadFailed << texts::kDownloadFailed;
-        QTest::newRow("paused") << 2 << int(HTTPGET_PAUSED) << DownloadEvent::Paused << texts::kPaused;
-        QTest::newRow("try again") << 2 << int(HTTPGET_TRY_AGAIN) << DownloadEvent::Ignored << "";
-        QTest::newRow("unknown result") << 2 << 9 << DownloadEvent::Ignored << "";
-        QTest::newRow("unknown message") << 7 << 0 << DownloadEvent::Ignored << "";
+        QTest::newRow("starting") << "starting" << 0 << DownloadEvent::Starting << texts::kConnecting;
+        QTest::newRow("progress") << "progress" << 0 << DownloadEvent::Progress << QStringLiteral("进度42%,速度17 kb/s");
+        QTest::newRow("failed") << "finished" << int(HTTPGET_FAILED) << DownloadEvent::DownloadFailed << texts::kDownloadFailed;
+        QTest::newRow("paused") << "finished" << int(HTTPGET_PAUSED) << DownloadEvent::Paused << texts::kPaused;
+        QTest::newRow("try again") << "finished" << int(HTTPGET_TRY_AGAIN) << DownloadEvent::Ignored << "";
+        QTest::newRow("unknown result") << "finished" << 9 << DownloadEvent::Ignored << "";
     }
-    void messages()
+    void reports()
     {
-        QFETCH(int, wParam);
+        QFETCH(QString, report);
         QFETCH(int, result);
         QFETCH(DownloadEvent, event);
         QFETCH(QString, text);
@@ -186,18 +200,52 @@ private slots:
         UpdateSettings settings;
         settings.programDirectory = programDir(installed);
         SelfUpdate update(settings, kLocal, kServer);
-        GET_THREAD_INFO job;
-        job.percent = 42;
-        job.speed = 17;
-        job.result = result;
         for (bool open : {true, false}) {
-            const DownloadOutcome o = update.handleDownloadMessage(platform::WPARAM(wParam), platform::LPARAM(&job), open);
+            const DownloadOutcome o = report == "starting"   ? update.starting(open)
+                                      : report == "progress" ? update.progress(42, 17, open)
+                                                             : update.finished(result, open);
             QCOMPARE(o.event, event);
             QCOMPARE(o.statusText, open ? text : QString());
             QVERIFY(o.messageBoxText.isEmpty());
             QVERIFY(!o.handOver);
         }
         QCOMPARE(readFile(installed.filePath("main.ini")), kIni);
+    }
+
+    // The update window closed while the package comes in, again and again: the worker stops at
+    // once, reports nothing more, and what came stays as a partial file for the next run.
+    void closingMidDownloadStopsTheWorker()
+    {
+        PackageServer host;
+        QTemporaryDir installed;
+        DownloadRequest request;
+        request.url = QStringLiteral("http://%1/slow.zip").arg(host.host());
+        request.packageFile = installed.filePath("update/1.0.0.0-1.0.0.7.zip");
+        for (int round = 0; round < 6; ++round) {
+            int reports = 0;
+            int lastPercent = -1;
+            {
+                DownloadWorker worker;
+                QObject::connect(&worker, &DownloadWorker::progress, &worker, [&](int percent, int) {
+                    ++reports;
+                    lastPercent = percent;
+                });
+                bool ended = false;
+                QObject::connect(&worker, &DownloadWorker::finished, &worker, [&ended] { ended = true; });
+                worker.start(request);
+                if (round % 2)
+                    QTRY_VERIFY(reports > 0);  // mid-transfer; the others stop it while it connects
+                worker.stop();
+                QVERIFY(!worker.running());
+                const int seen = reports;
+                QTest::qWait(20);
+                QCOMPARE(reports, seen);
+                QVERIFY(!ended);
+            }
+            QVERIFY(lastPercent < 100);
+            QVERIFY(!QFile::exists(request.packageFile));
+        }
+        QVERIFY(QFileInfo(request.packageFile + ".part").size() > 0);
     }
 
 private:

@@ -41,7 +41,7 @@ bool SignedInGarden::start()
     if (!service.start(data_.path()))
         return fail(service.error());
 
-    session::SessionData& s = session::state();
+    session::SessionData s;
     session::resetDefaults(s);
     s.ProgramDirectory = program_.path() + QLatin1Char('/');
     s.ServiceUrl = service.url(QStringLiteral("/MasterService.asmx"));
@@ -62,5 +62,8 @@ bool SignedInGarden::start()
         return fail(failure);
     if (s.ClassList.isEmpty())
         return fail(QStringLiteral("the sign-in brought no classes"));
+    session.update([&s](session::SessionData& d) { d = s; });
+    // for the windows that still read the process-wide copy
+    session::state() = s;
     return true;
 }

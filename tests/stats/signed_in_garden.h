@@ -1,8 +1,9 @@
 #pragma once
-// The demo service's sample garden, signed in: the shared state holds its classes and children
-// and points at the service. One child (quietChild) has no activity at all and a growth profile
+// The demo service's sample garden, signed in: the session holds its classes and children and
+// points at the service. One child (quietChild) has no activity at all and a growth profile
 // filled to 0.999.
 #include "demo_service.h"
+#include "session/session.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ public:
     const QString& error() const { return error_; }
 
     DemoService service;
+    session::Session session;
     int quietChild = 0;
     int quietClass = 0;
 

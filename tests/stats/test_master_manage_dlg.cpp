@@ -1,6 +1,5 @@
 // The statistics page against the demo service: the tables it shows, what its cells open, the
 // class row double click, refresh while busy, and the export read back with xlrd.
-#include "session/session_data.h"
 #include "core/stats/statistics_worker.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
@@ -95,7 +94,7 @@ class MasterManageDlgTest : public QObject {
 
     void selectClass(int classId)
     {
-        const QList<ClassInfo>& classes = session::state().ClassList;
+        const QList<ClassInfo>& classes = garden_.session.data().ClassList;
         for (int i = 0; i < classes.size(); ++i)
             if (classes[i].ClassId == classId)
                 page().classBox()->setCurrentRow(i + 1);
@@ -122,7 +121,7 @@ private slots:
         CMasterManageDlg::setSavePathPrompt([this](QWidget*) { return savePath_; });
         CMasterManageDlg::setDetailOpener(
             [this](QWidget*, const stats::UsageDetailRequest& request) { details_ << request; });
-        page_ = std::make_unique<CMasterManageDlg>(nullptr, QRect(0, 0, 1100, 560));
+        page_ = std::make_unique<CMasterManageDlg>(garden_.session, nullptr, QRect(0, 0, 1100, 560));
         page().show();
         page().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page_.get()));  // F5 reaches an active window
@@ -146,10 +145,10 @@ private slots:
     {
         QVERIFY(!page().parentsButton()->isEnabled());
         QVERIFY(!page().teachersView());
-        QCOMPARE(page().classBox()->count(), session::state().ClassList.size() + 1);
+        QCOMPARE(page().classBox()->count(), garden_.session.data().ClassList.size() + 1);
         QCOMPARE(page().classBox()->item(0)->text(), QStringLiteral("全园"));
         QCOMPARE(headings(), (QStringList{"班级名称", "班级学号", "家长登录", "家长下载", "家长上传"}));
-        QCOMPARE(page().list()->GetItemCount(), session::state().ClassList.size() + 1);
+        QCOMPARE(page().list()->GetItemCount(), garden_.session.data().ClassList.size() + 1);
         const LISTCTRL_DATE* total = page().list()->GetItemData(0);
         QCOMPARE(total->cells[0].text, QStringLiteral("全园总计"));
         QVERIFY(total->cells[2].text.endsWith(QStringLiteral("次")));
@@ -180,7 +179,7 @@ private slots:
         QVERIFY(page().refreshButton()->geometry().bottom() < 420 - 6 - 18);
         screenshot(QStringLiteral("garden-narrow.png"));
 
-        const QString ini = session::state().ProgramDirectory + QStringLiteral("main.ini");
+        const QString ini = garden_.session.data().ProgramDirectory + QStringLiteral("main.ini");
         QTest::mouseClick(page().chartToggle(), Qt::LeftButton);
         QVERIFY(page().chart()->isVisible());
         QVERIFY(page().chart()->y() > page().list()->geometry().bottom());
@@ -255,7 +254,7 @@ private slots:
     void doubleClickOnAClassOpensItsTable()
     {
         page().classBox()->setCurrentRow(0);
-        const ClassInfo second = session::state().ClassList.at(1);
+        const ClassInfo second = garden_.session.data().ClassList.at(1);
         const int row = indexOf(rowOf(stats::ClassUsageRow, second.ClassId));
         QVERIFY(row > 0);
         QTest::mouseDClick(page().list()->viewport(), Qt::LeftButton, {}, cellCentre(row, 1));
@@ -313,6 +312,29 @@ private slots:
         page().Close();
         page().StartFetch();  // refused once closed
         QVERIFY(!page().worker()->retryPending());
+    }
+
+    // The main window closed while the page fetches, again and again: each close ends the fetch
+    // at once and leaves the session's figures as the last whole fetch stored them.
+    void closingMidFetchManyTimes()
+    {
+        const QList<ClassInfo> before = garden_.session.data().ClassList;
+        QStringList texts;
+        QVERIFY(garden_.service.setFault(QStringLiteral("GetNMTPecrentByGid"), QStringLiteral("delay"), 30000, 100));
+        for (int round = 0; round < 8; ++round) {
+            CMasterManageDlg closing(garden_.session, nullptr, QRect(0, 0, 900, 500));
+            connect(&closing, &CMasterManageDlg::statusText, this, [&texts](const QString& text) { texts << text; });
+            QTRY_VERIFY(closing.worker()->busy());
+            QTest::qWait(round * 30);
+            closing.Close();
+        }
+        QCOMPARE(texts.count(stats::kFetchingText), 8);
+        QCOMPARE(texts.count(stats::kClosingText), 8);
+        QCOMPARE(texts.count(stats::kAnalysedText), 0);
+        const QList<ClassInfo>& after = garden_.session.data().ClassList;
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(after[i].usage.loginNum, before[i].usage.loginNum);
     }
 };
 

@@ -25,9 +25,9 @@ private slots:
     void photoCountOpensTheDetailPage()
     {
         session::state().WebHost = garden_.service.host();
-        CMasterManageDlg page(nullptr, QRect(0, 0, 1100, 560));
+        CMasterManageDlg page(garden_.session, nullptr, QRect(0, 0, 1100, 560));
         page.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!page.worker()->busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.list()->GetItemCount() > 1 && !page.worker()->busy(), 20000);
         QTest::mouseClick(page.teachersButton(), Qt::LeftButton);
         int row = -1;
         for (int r = 1; r < page.list()->GetItemCount() && row < 0; ++r)

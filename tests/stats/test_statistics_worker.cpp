@@ -1,66 +1,47 @@
 // The statistics worker against the demo service: a fetch fills the garden's records, a second
 // refresh waits for the first, a failing call keeps what was there, closing never hangs.
-#include "session/locks.h"
-#include "session/session_data.h"
 #include "core/login/service_endpoint.h"
 #include "core/stats/statistics_worker.h"
-#include "platform/message_port.h"
 #include "signed_in_garden.h"
 
 #include <QDateTime>
 #include <QTest>
-#include <mutex>
 
 using namespace stats;
 
 namespace {
 
-// Stands for the page: counts what the worker reports and hands it back like the page does.
+// Stands for the page: hands the worker the session's figures, commits what comes back into the
+// session on this thread and counts the figures it would show.
 struct PageProbe {
-    std::unique_ptr<StatisticsWorker> worker;
-    std::mutex statusMutex;
+    session::Session& session;
+    UsageRecord garden;
     QStringList statuses;
     int shown = 0;
-    platform::MessagePort port{[this](unsigned msg, platform::WPARAM code, platform::LPARAM) -> platform::LRESULT {
-        if (msg == platform::WM_STATS_SYNC && worker && worker->handleSyncMessage(code))
-            ++shown;
-        return 0;
-    }};
+    int ended = 0;
+    std::unique_ptr<StatisticsWorker> worker;
 
-    PageProbe()
+    explicit PageProbe(session::Session& s) : session(s)
     {
-        StatisticsWorker::Options options;
-        options.page = port.handle();
-        options.status = [this](const QString& text, int) {
-            std::lock_guard lock(statusMutex);
-            statuses << text;
-        };
-        options.request = [] {
-            const session::SessionData& s = session::state();
-            const QDateTime now = QDateTime::currentDateTime();
-            return UsageRequest{login::endpointOf(s), s.CurrentGarden.GardenId, DefaultUsageRange(now)};
-        };
-        worker = std::make_unique<StatisticsWorker>(options, SharedUsageTarget());
-    }
-    // the worker reports while it closes: it goes before what it reports to
-    ~PageProbe() { worker.reset(); }
-    QStringList seen()
-    {
-        std::lock_guard lock(statusMutex);
-        return statuses;
+        worker = std::make_unique<StatisticsWorker>([this] {
+            const session::SessionData& d = session.data();
+            return UsageFetchJob{{login::endpointOf(d), d.CurrentGarden.GardenId,
+                                  DefaultUsageRange(QDateTime::currentDateTime())},
+                                 garden,
+                                 d.ClassList};
+        });
+        QObject::connect(worker.get(), &StatisticsWorker::statusText, worker.get(),
+                         [this](const QString& text, int) { statuses << text; });
+        QObject::connect(worker.get(), &StatisticsWorker::fetched, worker.get(), [this](const UsageFetchResult& r) {
+            ++ended;
+            garden = r.garden;
+            session.update([&r](session::SessionData& d) { CommitUsage(r.classes, d.ClassList); });
+            if (r.outcome == UsageFetchOutcome::Fetched)
+                ++shown;
+        });
     }
     bool idle() const { return !worker->busy() && !worker->retryPending(); }
 };
-
-BabyInfo* childOf(int classId, int babyId)
-{
-    for (ClassInfo& c : session::state().ClassList)
-        if (c.ClassId == classId)
-            for (BabyInfo& b : c.babies)
-                if (b.BabyId == babyId)
-                    return &b;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -71,15 +52,24 @@ class StatisticsWorkerTest : public QObject {
 
     void resetFigures()
     {
-        std::lock_guard lock(session::StatisticsLock());
-        GardenUsage() = {};
-        for (ClassInfo& c : session::state().ClassList) {
-            c.usage = {};
-            for (BabyInfo& b : c.babies) {
-                b.usage = {};
-                b.tpecrent = 0;
+        garden_.session.update([](session::SessionData& d) {
+            for (ClassInfo& c : d.ClassList) {
+                c.usage = {};
+                for (BabyInfo& b : c.babies) {
+                    b.usage = {};
+                    b.tpecrent = 0;
+                }
             }
-        }
+        });
+    }
+    const BabyInfo* childOf(int classId, int babyId) const
+    {
+        for (const ClassInfo& c : garden_.session.data().ClassList)
+            if (c.ClassId == classId)
+                for (const BabyInfo& b : c.babies)
+                    if (b.BabyId == babyId)
+                        return &b;
+        return nullptr;
     }
 
 private slots:
@@ -92,17 +82,17 @@ private slots:
 
     void fetchFillsTheRecords()
     {
-        PageProbe page;
+        PageProbe page(garden_.session);
         page.worker->requestFetch();
         QVERIFY(page.worker->busy());
         QTRY_VERIFY_WITH_TIMEOUT(page.idle(), 20000);
         QCOMPARE(page.shown, 1);
-        QCOMPARE(page.seen(), (QStringList{kFetchingText, kAnalysingText, kAnalysedText}));
-        QVERIFY(GardenUsage().loginNum > 0);
+        QCOMPARE(page.statuses, (QStringList{kFetchingText, kAnalysingText, kAnalysedText}));
+        QVERIFY(page.garden.loginNum > 0);
         int classLogins = 0;
-        for (const ClassInfo& c : session::state().ClassList)
+        for (const ClassInfo& c : garden_.session.data().ClassList)
             classLogins += c.usage.loginNum;
-        QCOMPARE(classLogins, GardenUsage().loginNum);
+        QCOMPARE(classLogins, page.garden.loginNum);
         const BabyInfo* quiet = childOf(garden_.quietClass, garden_.quietChild);
         QVERIFY(quiet);
         QCOMPARE(quiet->usage.days, -1);
@@ -113,14 +103,14 @@ private slots:
 
     void secondRefreshWaitsForTheFirst()
     {
-        PageProbe page;
+        PageProbe page(garden_.session);
         QVERIFY(garden_.service.setFault(QStringLiteral("GetSRecordsByGidXml"), QStringLiteral("delay"), 1500, 1));
         page.worker->requestFetch();
         page.worker->requestFetch();
         QVERIFY(page.worker->retryPending());
         QTRY_VERIFY_WITH_TIMEOUT(page.idle(), 20000);
         // one fetch at a time: every start is finished before the next begins
-        const QStringList seen = page.seen();
+        const QStringList seen = page.statuses;
         QCOMPARE(seen.count(kFetchingText), 2);
         bool running = false;
         for (const QString& text : seen) {
@@ -142,15 +132,16 @@ private slots:
         extra.ClassName = QStringLiteral("已撤班");
         extra.usage.loginNum = 42;
         extra.usage.days = 3;
-        session::state().ClassList << extra;
-        PageProbe page;
+        garden_.session.update([&extra](session::SessionData& d) { d.ClassList << extra; });
+        PageProbe page(garden_.session);
         page.worker->requestFetch();
         QTRY_VERIFY_WITH_TIMEOUT(page.idle(), 20000);
-        const ClassInfo kept = session::state().ClassList.takeLast();
+        const ClassInfo kept = garden_.session.data().ClassList.last();
+        garden_.session.update([](session::SessionData& d) { d.ClassList.removeLast(); });
         QCOMPARE(page.shown, 1);
         QCOMPARE(kept.usage.loginNum, 42);
         QCOMPARE(kept.usage.days, 3);
-        QVERIFY(GardenUsage().loginNum > 0);
+        QVERIFY(page.garden.loginNum > 0);
     }
 
     void failedCallsKeepWhatWasThere_data()
@@ -165,26 +156,45 @@ private slots:
         QFETCH(QString, method);
         QFETCH(bool, recordsApplied);
         QVERIFY(garden_.service.setFault(method, QStringLiteral("http500")));
-        PageProbe page;
+        PageProbe page(garden_.session);
         page.worker->requestFetch();
         QTRY_VERIFY_WITH_TIMEOUT(page.idle(), 20000);
         QCOMPARE(page.shown, 0);  // the table is not redisplayed
-        QCOMPARE(page.seen().last(), kFetchFailedText);
-        QCOMPARE(GardenUsage().loginNum > 0, recordsApplied);
+        QCOMPARE(page.statuses.last(), kFetchFailedText);
+        QCOMPARE(page.garden.loginNum > 0, recordsApplied);
+        int classLogins = 0;
+        for (const ClassInfo& c : garden_.session.data().ClassList)
+            classLogins += c.usage.loginNum;
+        QCOMPARE(classLogins, page.garden.loginNum);
         QCOMPARE(childOf(garden_.quietClass, garden_.quietChild)->tpecrent, 0);
     }
 
     void closingCutsARunningFetch()
     {
         QVERIFY(garden_.service.setFault(QStringLiteral("GetSRecordsByGidXml"), QStringLiteral("delay"), 30000, 1));
-        PageProbe page;
+        PageProbe page(garden_.session);
         page.worker->requestFetch();
         QTest::qWait(200);
         page.worker->shutdown();
-        QCOMPARE(page.seen().last(), kClosingText);
+        QCOMPARE(page.statuses.last(), kClosingText);
         QCOMPARE(page.shown, 0);
         page.worker->requestFetch();  // refused once closed
-        QCOMPARE(page.seen().last(), kClosingText);
+        QCOMPARE(page.statuses.last(), kClosingText);
+    }
+
+    void closingMidFetchManyTimesStoresNothing()
+    {
+        QVERIFY(garden_.service.setFault(QStringLiteral("GetNMTPecrentByGid"), QStringLiteral("delay"), 30000, 100));
+        for (int round = 0; round < 12; ++round) {
+            PageProbe page(garden_.session);
+            page.worker->requestFetch();
+            // sometimes before the first call is answered, sometimes while the second one waits
+            QTest::qWait(round * 25);
+            page.worker.reset();
+            QCOMPARE(page.ended, 0);
+        }
+        for (const ClassInfo& c : garden_.session.data().ClassList)
+            QCOMPARE(c.usage.loginNum, 0);
     }
 };
 

@@ -156,7 +156,7 @@ private slots:
         QVERIFY(get.Init(links[0].url, install.file("temp/download.txt"), 0, {}, 0, {}, {}));
         GET_THREAD_INFO job;
         int progress = 0;
-        QCOMPARE(get.StartHttpGet(job, progress, 0, 0), int(HTTPGET_DONE));
+        QCOMPARE(get.StartHttpGet(job, progress), int(HTTPGET_DONE));
         QCOMPARE(readAll(install.file("temp/download.txt")), readAll(tls_.path("attachment.txt")));
 
         const CliRun stats = install.run({"stats", "--csv", install.file("stats.csv")});

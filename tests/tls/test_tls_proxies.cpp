@@ -82,7 +82,7 @@ private slots:
                          kProxyHost, proxy(kind).port(), {}, {}));
         GET_THREAD_INFO job;
         int progress = 0;
-        QVERIFY2(get.StartHttpGet(job, progress, 0, 0) == HTTPGET_DONE, qPrintable(job.error));
+        QVERIFY2(get.StartHttpGet(job, progress) == HTTPGET_DONE, qPrintable(job.error));
         QFile original(trusted_.service.dataDir() + "/Attachments/" + stored.first());
         QVERIFY(original.open(QIODevice::ReadOnly));
         QFile got(local.filePath("got"));

@@ -2,7 +2,7 @@
 // records the version and starts the client again; and the whole road from the client's download.
 #include "package_fixture.h"
 #include "package_server.h"
-#include "platform/message_port.h"
+#include "selfupdate/download_worker.h"
 #include "program_dir.h"
 #include "selfupdate/package_builder.h"
 #include "selfupdate/package_signature.h"
@@ -177,17 +177,15 @@ private slots:
         selfupdate::SelfUpdate update(settings, selfupdate::SelfUpdate::readInstalledVersion(dir.path()), server);
         QCOMPARE(update.check(), selfupdate::UpdateKind::Minor);
         bool ended = false;
-        platform::MessagePort window([&](unsigned msg, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
-            if (msg == platform::WM_UPDATE_DOWNLOAD && w == 2) {
-                const selfupdate::DownloadOutcome outcome = update.handleDownloadMessage(w, l, false);
-                ended = true;
-                if (outcome.event != selfupdate::DownloadEvent::Unpacked || !outcome.messageBoxText.isEmpty()
-                    || outcome.handOver)
-                    qWarning("unexpected outcome %d", int(outcome.event));
-            }
-            return 0;
+        selfupdate::DownloadWorker download;
+        connect(&download, &selfupdate::DownloadWorker::finished, this, [&](int result) {
+            const selfupdate::DownloadOutcome outcome = update.finished(result, false);
+            ended = true;
+            if (outcome.event != selfupdate::DownloadEvent::Unpacked || !outcome.messageBoxText.isEmpty()
+                || outcome.handOver)
+                qWarning("unexpected outcome %d", int(outcome.event));
         });
-        QVERIFY(update.startDownload(window.handle()));
+        download.start(update.downloadRequest());
         QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
         QCOMPARE(iniValue(dir, "can_update"), QStringLiteral("1"));
         QCOMPARE(iniValue(dir, "server_version"), server);

@@ -1,6 +1,7 @@
 #include "ui/login/login_dlg.h"
 
 #include "core/login/saved_credentials.h"
+#include "core/login/service_endpoint.h"
 #include "core/login/sign_in_settings.h"
 #include "db/login_store.h"
 #include "platform/message_box.h"
@@ -11,13 +12,13 @@
 #include "ui/controls/skin_image.h"
 #include "ui/login/proxyset_dlg.h"
 #include "ui/manage/re_pwd_dlg.h"
+#include "ui/skinned/window_drag.h"
 #include "ui/skinned/worker_wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QThread>
@@ -83,6 +84,7 @@ CLoginDlg::CLoginDlg(QWidget* parent)
 {
     publishMessagePort(this, port_.handle());
     setObjectName(QStringLiteral("loginWindow"));
+    WindowDrag::attach(this, [](QPoint p) { return kDragStrip.contains(p); });
     setAttribute(Qt::WA_TranslucentBackground, false);
 
     const QString labelStyle = QStringLiteral("color: rgb(0,90,100); font-size: 14px;");
@@ -221,31 +223,6 @@ void CLoginDlg::paintEvent(QPaintEvent*)
     QPainter(this).drawImage(0, 0, canvas);
 }
 
-void CLoginDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && kDragStrip.contains(event->position().toPoint())) {
-        dragging_ = true;
-        dragOffset_ = event->globalPosition().toPoint() - pos();
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CLoginDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragging_) {
-        move(event->globalPosition().toPoint() - dragOffset_);
-        return;
-    }
-    QDialog::mouseMoveEvent(event);
-}
-
-void CLoginDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    dragging_ = false;
-    QDialog::mouseReleaseEvent(event);
-}
-
 void CLoginDlg::setStatus(const QString& text)
 {
     status_->setText(text);
@@ -334,7 +311,7 @@ void CLoginDlg::OnLoginResult(platform::WPARAM wParam)
 
 void CLoginDlg::OnChangePassword()
 {
-    CRePwdDlg dialog(this);
+    CRePwdDlg dialog(login::endpointOf(session::state()), this);
     if (dialog.exec() == QDialog::Accepted)
         password_->clear();
 }

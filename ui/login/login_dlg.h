@@ -38,9 +38,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,8 +60,6 @@ private:
     CSkinButton* login_ = nullptr;
     std::shared_ptr<LoginAttempt> attempt_;
     QThread* worker_ = nullptr;
-    bool dragging_ = false;
-    QPoint dragOffset_;
     bool storeNoteShown_ = false;
     QString gardenName_;  // drawn on the picture; taken from the shared state only between sign-ins
 };

@@ -18,11 +18,6 @@ int hitTest(QPoint p, QSize size)
     return HTCLIENT;
 }
 
-bool isSizingCode(int hit)
-{
-    return hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
-}
-
 SystemFrame systemFrame()
 {
     return {};

@@ -1,6 +1,8 @@
 #pragma once
 // Geometry of the main window's painted frame, in window coordinates: borders, caption buttons,
 // hit codes, the window's outline and where the pages go.
+#include "skinlib/frame_edges.h"
+
 #include <QPolygon>
 #include <QRect>
 #include <QSize>
@@ -16,22 +18,11 @@ constexpr int kPageTop = 30;  // the page-button strip, in client coordinates
 constexpr QSize kInitialSize{800, 530};
 constexpr QSize kMinimumSize{600, 480};
 
-// Non-client hit codes.
-enum HitCode : int {
-    HTCLIENT = 1,
-    HTCAPTION = 2,
-    HTLEFT = 10,
-    HTRIGHT = 11,
-    HTTOP = 12,
-    HTTOPLEFT = 13,
-    HTTOPRIGHT = 14,
-    HTBOTTOM = 15,
-    HTBOTTOMLEFT = 16,
-    HTBOTTOMRIGHT = 17,
-};
+// The frame's hit codes, as the skin library's frames have them.
+using enum quelm_skin::HitCode;
+using quelm_skin::isSizingCode;
 
 int hitTest(QPoint windowPoint, QSize windowSize);
-bool isSizingCode(int hit);
 
 // The part of a maximised window that the system keeps outside the screen.
 struct SystemFrame {

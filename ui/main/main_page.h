@@ -4,12 +4,12 @@
 // as an empty area.
 //
 //   MainPageFactories pages;
-//   pages.statistics = [](QWidget* parent) { return std::make_unique<CMasterManageDlg>(parent); };
-//   CPondmereDlg dlg(std::move(pages));
+//   pages.statistics = [](session::Session& s, QWidget* parent) { return std::make_unique<...>(s, parent); };
+//   CPondmereDlg dlg(session, std::move(pages));
 //
-// A page that receives window messages (the messaging page gets WM_SHOW_INBOX) publishes its
-// port on its widget with publishMessagePort(). A page made as a QDialog keeps Enter and Esc
-// from accepting or rejecting it: that would hide the page, not end the program.
+// A page widget with a signal statusText(QString,int) has it shown in the status line. A page made
+// as a QDialog keeps Enter and Esc from accepting or rejecting it: that would hide the page, not
+// end the program.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -30,9 +30,16 @@ public:
 
     // The page's close operation at exit, before it is deleted: ends its worker.
     virtual void closePage() {}
+
+    // The new-message popup was clicked (the messaging page shows its inbox).
+    virtual void showInbox() {}
 };
 
-using MainPageFactory = std::function<std::unique_ptr<MainPage>(QWidget* parent)>;
+namespace session {
+class Session;
+}
+
+using MainPageFactory = std::function<std::unique_ptr<MainPage>(session::Session& session, QWidget* parent)>;
 
 struct MainPageFactories {
     MainPageFactory messaging;   // CHomeComDlg

@@ -1,13 +1,11 @@
 #include "ui/main/my_status_bar.h"
 
-#include "session/session_data.h"
 #include "platform/fonts.h"
 #include "ui/controls/gdi_font.h"
 #include "ui/main/main_frame.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <climits>
 
 namespace {
 
@@ -23,33 +21,17 @@ const QColor kEdge(150, 200, 204);
 
 }  // namespace
 
-CMyStatusBar::CMyStatusBar(QWidget* parent)
-    : QWidget(parent),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this)
+CMyStatusBar::CMyStatusBar(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CMyStatusBar::expire);
-    session::state().StatusLine = port_.handle();
 }
 
-CMyStatusBar::~CMyStatusBar()
-{
-    if (session::state().StatusLine == port_.handle())
-        session::state().StatusLine = 0;
-}
-
-platform::LRESULT CMyStatusBar::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
-{
-    if (msg == platform::WM_STATUS_TEXT)
-        showText(reinterpret_cast<const QString*>(wParam), lParam);
-    return 0;
-}
-
-void CMyStatusBar::showText(const QString* text, platform::LPARAM displayMs)
+void CMyStatusBar::showText(const QString& text, int displayMs)
 {
     if (displayMs > -1) {
-        text_ = text ? *text : QString();
+        text_ = text;
         // a new text owns the line: an earlier text's time no longer applies
         timer_.stop();
     }
@@ -72,7 +54,7 @@ void CMyStatusBar::showText(const QString* text, platform::LPARAM displayMs)
     show();
     update();
     if (displayMs > 0)
-        timer_.start(int(qMin<platform::LPARAM>(displayMs, INT_MAX)));
+        timer_.start(displayMs);
 }
 
 void CMyStatusBar::expire()

@@ -1,16 +1,16 @@
 #include "ui/main/pondmere_dlg.h"
 
-#include "session/session_data.h"
+#include "session/session.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
+#include "selfupdate/download_worker.h"
 #include "selfupdate/self_update.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/main/empty_page.h"
 #include "ui/main/my_status_bar.h"
-#include "ui/main/process_end.h"
 #include "ui/main/temp_folder.h"
 #include "ui/main/update_dlg.h"
+#include "ui/skinned/window_drag.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 using namespace main_frame;
 
@@ -43,49 +42,23 @@ const char* const kPageNames[] = {"messagingPage", "statisticsPage", "noticePage
 constexpr int kButtonStripLeft = 2;
 constexpr int kButtonGap = 2;
 
-bool insideWorkArea(QPoint globalPoint)
+bool isNoticeOnly(const session::SessionData& s)
 {
-    const QScreen* screen = QGuiApplication::screenAt(globalPoint);
-    return screen && screen->availableGeometry().contains(globalPoint);
-}
-
-// What each border does when pressed, and the pointer it shows.
-struct Sizing {
-    int hit;
-    Qt::Edges edges;
-    Qt::CursorShape cursor;
-};
-constexpr Sizing kSizing[] = {
-    {HTLEFT, Qt::LeftEdge, Qt::SizeHorCursor},
-    {HTRIGHT, Qt::RightEdge, Qt::SizeHorCursor},
-    {HTTOP, Qt::TopEdge, Qt::SizeVerCursor},
-    {HTBOTTOM, Qt::BottomEdge, Qt::SizeVerCursor},
-    {HTTOPLEFT, Qt::TopEdge | Qt::LeftEdge, Qt::SizeFDiagCursor},
-    {HTBOTTOMRIGHT, Qt::BottomEdge | Qt::RightEdge, Qt::SizeFDiagCursor},
-    {HTTOPRIGHT, Qt::TopEdge | Qt::RightEdge, Qt::SizeBDiagCursor},
-    {HTBOTTOMLEFT, Qt::BottomEdge | Qt::LeftEdge, Qt::SizeBDiagCursor},
-};
-
-const Sizing* sizingOf(int hit)
-{
-    for (const Sizing& s : kSizing) {
-        if (s.hit == hit)
-            return &s;
-    }
-    return nullptr;
-}
-
-bool isNoticeOnly()
-{
-    return session::state().CurrentUser.user_type == 32;
+    return s.CurrentUser.user_type == 32;
 }
 
 }  // namespace
 
-CPondmereDlg::CPondmereDlg(MainPageFactories pages, QWidget* parent)
+CPondmereDlg::CPondmereDlg(session::Session& session, MainPageFactories pages, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
+      session_(session),
       factories_(std::move(pages)),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this)
+      // the window follows the pointer only while the pointer is inside the work area
+      drag_(new WindowDrag(this, {}, [](QPoint to, QPoint global) -> std::optional<QPoint> {
+          if (quelm_skin::insideWorkArea(global))
+              return to;
+          return std::nullopt;
+      }))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setContentsMargins(kLeftBorder, kCaptionHeight, kRightBorder, kBottomBorder);
@@ -101,36 +74,27 @@ CPondmereDlg::CPondmereDlg(MainPageFactories pages, QWidget* parent)
     resize(kInitialSize);
 }
 
-CPondmereDlg::~CPondmereDlg()
-{
-    if (session::state().MainWindow == port_.handle())
-        session::state().MainWindow = 0;
-}
+// The download (a child) stops and is waited for as the window goes.
+CPondmereDlg::~CPondmereDlg() = default;
 
 int CPondmereDlg::DoModal()
 {
     if (OnInitDialog() == InitResult::EndProcess)
-        endProcess(0);
+        return QDialog::Rejected;
     // Modeless: the new-message popup and the other windows beside this one must take input.
     setModal(false);
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     show();
     loop.exec(QEventLoop::DialogExec);
-    const int result = this->result();
-    // a download still running ends with the process, not inside the teardown of its library
-    if (downloadRunning_)
-        endProcess(0);
-    return result;
+    return result();
 }
 
 CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
 {
-    session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     icon_ = QIcon(s.ProgramDirectory + QStringLiteral("skin/icon.png"));
     setWindowIcon(icon_);
-    s.MainWindow = port_.handle();
-    publishMessagePort(this, port_.handle());
     setWindowTitle(platform::kAppCaption);
 
     if (runUpdateCheck() == InitResult::EndProcess)
@@ -138,7 +102,7 @@ CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
 
     picture_ = std::make_unique<MainFramePicture>(s.ProgramDirectory);
     setUpPageButtons();
-    if (isNoticeOnly()) {
+    if (isNoticeOnly(session_.data())) {
         for (PageId hidden : {StatisticsPage, MessagingPage}) {
             buttons_[hidden]->setEnabled(false);
             buttons_[hidden]->hide();
@@ -151,7 +115,7 @@ CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
     statusBar_ = new CMyStatusBar(this);
     statusBar_->hide();
 
-    ShowPage(isNoticeOnly() ? NoticePage : StatisticsPage);
+    ShowPage(isNoticeOnly(session_.data()) ? NoticePage : StatisticsPage);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect place(QPoint(), size());
@@ -164,14 +128,24 @@ CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
 
 CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
 {
-    session::SessionData& s = session::state();
-    s.LocalVersion = selfupdate::SelfUpdate::readInstalledVersion(s.ProgramDirectory);
+    session_.update([](session::SessionData& s) {
+        s.LocalVersion = selfupdate::SelfUpdate::readInstalledVersion(s.ProgramDirectory);
+    });
+    const session::SessionData& s = session_.data();
     selfUpdate_ = std::make_unique<selfupdate::SelfUpdate>(selfupdate::UpdateSettings::fromState(s), s.LocalVersion,
                                                            s.ServerVersion);
     const selfupdate::UpdateKind kind = selfUpdate_->check();
     if (kind == selfupdate::UpdateKind::None)
         return InitResult::Continue;
-    downloadRunning_ = selfUpdate_->startDownload(port_.handle());
+    download_ = new selfupdate::DownloadWorker(this);
+    connect(download_, &selfupdate::DownloadWorker::starting, this,
+            [this] { onDownloadReport(selfUpdate_->starting(updateDlg_ != nullptr)); });
+    connect(download_, &selfupdate::DownloadWorker::progress, this, [this](int percent, int kbPerSecond) {
+        onDownloadReport(selfUpdate_->progress(percent, kbPerSecond, updateDlg_ != nullptr));
+    });
+    connect(download_, &selfupdate::DownloadWorker::finished, this, &CPondmereDlg::onDownloadFinished);
+    download_->start(selfUpdate_->downloadRequest());
+    downloadRunning_ = true;
     if (kind == selfupdate::UpdateKind::Minor)
         return InitResult::Continue;
     CUpdateDlg dialog(this);
@@ -181,46 +155,38 @@ CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
     return result == QDialog::Rejected || result == kHandedOver ? InitResult::EndProcess : InitResult::Continue;
 }
 
-platform::LRESULT CPondmereDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
+void CPondmereDlg::showInbox()
 {
-    switch (msg) {
-    case platform::WM_UPDATE_DOWNLOAD:
-        return onUpdateDownload(wParam, lParam);
-    case platform::WM_SHOW_INBOX:
-        ShowPage(MessagingPage);
-        if (QWidget* messaging = page(MessagingPage))
-            platform::postMessage(messaging->property(kMessagePortProperty).value<quint64>(), platform::WM_SHOW_INBOX);
-        return 0;
-    default:
-        return 0;
-    }
+    ShowPage(MessagingPage);
+    pages_[MessagingPage]->showInbox();
 }
 
-platform::LRESULT CPondmereDlg::onUpdateDownload(platform::WPARAM wParam, platform::LPARAM lParam)
+void CPondmereDlg::onDownloadReport(const selfupdate::DownloadOutcome& outcome)
 {
-    if (!selfUpdate_)
-        return 0;
-    const selfupdate::DownloadOutcome outcome = selfUpdate_->handleDownloadMessage(wParam, lParam, updateDlg_ != nullptr);
     if (updateDlg_ && !outcome.statusText.isEmpty())
         updateDlg_->SetStatusText(outcome.statusText);
     if (!outcome.messageBoxText.isEmpty())
-        platform::messageBox(outcome.messageBoxText, outcome.messageBoxCaption, platform::MB_OK, port_.handle());
+        platform::messageBox(outcome.messageBoxText, outcome.messageBoxCaption, platform::MB_OK);
     if (outcome.handOver && updateDlg_) {
         selfUpdate_->handOver();
         updateDlg_->done(kHandedOver);
     }
-    if (wParam == 2 && updateDlg_)
+}
+
+void CPondmereDlg::onDownloadFinished(int result)
+{
+    onDownloadReport(selfUpdate_->finished(result, updateDlg_ != nullptr));
+    if (updateDlg_)
         updateDlg_->SetBusy(false);
-    if (wParam == 2 && downloadRunning_) {
+    if (downloadRunning_) {
         downloadRunning_ = false;
         emit downloadEnded();
     }
-    return 0;
 }
 
 void CPondmereDlg::setUpPageButtons()
 {
-    const QString dir = session::state().ProgramDirectory;
+    const QString dir = session_.data().ProgramDirectory;
     for (int i = 0; i < kPageCount; ++i) {
         const QString a = dir + QLatin1String(kPageButtons[i].imageA);
         const QString b = dir + QLatin1String(kPageButtons[i].imageB);
@@ -255,7 +221,7 @@ CMyStatusBar* CPondmereDlg::statusBar() const
 void CPondmereDlg::ShowPage(PageId id)
 {
     for (int i = 0; i < kPageCount; ++i)
-        buttons_[i]->setEnabled(i != id && !(id == NoticePage && isNoticeOnly()));
+        buttons_[i]->setEnabled(i != id && !(id == NoticePage && isNoticeOnly(session_.data())));
     for (int i = 0; i < kPageCount; ++i) {
         if (i != id && pages_[i])
             pages_[i]->hidePage();
@@ -264,7 +230,7 @@ void CPondmereDlg::ShowPage(PageId id)
         const MainPageFactory& factory =
             id == MessagingPage ? factories_.messaging : id == StatisticsPage ? factories_.statistics : factories_.notices;
         if (factory)
-            pages_[id] = factory(this);
+            pages_[id] = factory(session_, this);
         if (!pages_[id])
             pages_[id] = std::make_unique<CEmptyPage>(this);
         pages_[id]->pageWidget()->setObjectName(QLatin1String(kPageNames[id]));
@@ -272,6 +238,8 @@ void CPondmereDlg::ShowPage(PageId id)
         pages_[id]->pageWidget()->raise();
     }
     QWidget* shown = pages_[id]->pageWidget();
+    if (statusBar_ && shown->metaObject()->indexOfSignal("statusText(QString,int)") >= 0)
+        connect(shown, SIGNAL(statusText(QString,int)), statusBar_, SLOT(showText(QString,int)), Qt::UniqueConnection);
     shown->setGeometry(pagePlace());
     shown->show();
     if (statusBar_)
@@ -294,16 +262,14 @@ void CPondmereDlg::layOut()
             p->pageWidget()->update();
         }
     }
-    if (statusBar_) {
-        const QString none;
-        platform::sendMessage(statusBar_->handle(), platform::WM_STATUS_TEXT, platform::WPARAM(&none), -1);
-    }
+    if (statusBar_)
+        statusBar_->showText(QString(), -1);
 }
 
 void CPondmereDlg::rebuildFrame()
 {
     themeActive_ = platform::isThemeActive();
-    if (!picture_ || !picture_->rebuild(size(), session::state().CurrentGarden.GName, devicePixelRatio()))
+    if (!picture_ || !picture_->rebuild(size(), session_.data().CurrentGarden.GName, devicePixelRatio()))
         return;
     buttonRects_ = captionButtonRects(width(), isMaximized(), systemFrame());
     setMask(QRegion(windowOutline(size()), Qt::WindingFill));
@@ -336,7 +302,7 @@ void CPondmereDlg::paintEvent(QPaintEvent*)
     // the client area continues the frame picture: one copy covers both
     painter.drawImage(0, 0, picture_->frame());
     picture_->paintCaptionButtons(painter, buttonRects_, buttonStates_);
-    picture_->paintVersion(painter, size(), session::state().LocalVersion);
+    picture_->paintVersion(painter, size(), session_.data().LocalVersion);
 }
 
 int CPondmereDlg::captionButtonAt(QPoint p) const
@@ -365,8 +331,8 @@ void CPondmereDlg::nonClientLeave()
 
 void CPondmereDlg::updateCursor(int hit)
 {
-    if (const Sizing* sizing = sizingOf(hit); sizing && !isMaximized())
-        setCursor(sizing->cursor);
+    if (isSizingCode(hit) && !isMaximized())
+        setCursor(quelm_skin::sizingCursor(hit));
     else
         unsetCursor();
     if (!themeActive_ && isSizingCode(hit))
@@ -377,25 +343,13 @@ void CPondmereDlg::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
     const bool leftHeld = event->buttons() & Qt::LeftButton;
-    if (sizing_) {
-        const QPoint d = global - sizingPress_;
-        QRect r = sizingStart_;
-        if (sizingEdges_ & Qt::LeftEdge)
-            r.setLeft(qMin(r.left() + d.x(), r.right() + 1 - minimumWidth()));
-        if (sizingEdges_ & Qt::RightEdge)
-            r.setRight(r.right() + d.x());
-        if (sizingEdges_ & Qt::TopEdge)
-            r.setTop(qMin(r.top() + d.y(), r.bottom() + 1 - minimumHeight()));
-        if (sizingEdges_ & Qt::BottomEdge)
-            r.setBottom(r.bottom() + d.y());
-        setGeometry(r);
+    if (sizing_.active()) {
+        sizing_.follow(global);
         return;
     }
-    if (dragging_) {
-        if (leftHeld && insideWorkArea(global)) {
-            move(pos() + (global - dragPoint_));
-            dragPoint_ = global;
-        }
+    if (drag_->active()) {
+        if (leftHeld)
+            drag_->follow(global);
         return;
     }
     const QPoint p = event->position().toPoint();
@@ -425,7 +379,7 @@ void CPondmereDlg::mousePressEvent(QMouseEvent* event)
     const int hit = hitTest(p, size());
     if (isSizingCode(hit)) {
         if (!isMaximized())
-            startSizing(hit, event->globalPosition().toPoint());
+            sizing_.start(this, hit, event->globalPosition().toPoint());
         return;
     }
     if (hit != HTCAPTION)
@@ -436,10 +390,8 @@ void CPondmereDlg::mousePressEvent(QMouseEvent* event)
     } else {
         pressedButton_ = -1;
         setButtonStates({});
-        if (!isMaximized()) {
-            dragging_ = true;
-            dragPoint_ = event->globalPosition().toPoint();
-        }
+        if (!isMaximized())
+            drag_->begin(event->globalPosition().toPoint());
     }
     activateWindow();
 }
@@ -458,14 +410,14 @@ void CPondmereDlg::mouseReleaseEvent(QMouseEvent* event)
         return;
     const bool wasPressed = pressedButton_ >= 0;
     pressedButton_ = -1;
-    if (sizing_) {
-        sizing_ = false;
+    if (sizing_.active()) {
+        sizing_.stop();
         return;
     }
     const QPoint p = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
     if (hitTest(p, size()) == HTCLIENT) {
-        dragging_ = false;
+        drag_->cancel();
         return;
     }
     const int over = captionButtonAt(p);
@@ -489,11 +441,8 @@ void CPondmereDlg::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     setButtonStates({});
-    if (dragging_) {
-        if (insideWorkArea(global))
-            move(pos() + (global - dragPoint_));
-        dragging_ = false;
-    }
+    if (drag_->active())
+        drag_->end(global);
 }
 
 void CPondmereDlg::mouseDoubleClickEvent(QMouseEvent* event)
@@ -514,30 +463,17 @@ void CPondmereDlg::mouseDoubleClickEvent(QMouseEvent* event)
 void CPondmereDlg::leaveEvent(QEvent* event)
 {
     QDialog::leaveEvent(event);
-    if (!dragging_)
+    if (!drag_->active())
         nonClientLeave();
 }
 
 void CPondmereDlg::toggleMaximised()
 {
-    dragging_ = false;
+    drag_->cancel();
     if (isMaximized())
         showNormal();
     else
         showMaximized();
-}
-
-void CPondmereDlg::startSizing(int hit, QPoint globalPoint)
-{
-    const Sizing* sizing = sizingOf(hit);
-    if (!sizing)
-        return;
-    sizingEdges_ = sizing->edges;
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemResize(sizingEdges_))
-        return;
-    sizing_ = true;
-    sizingStart_ = geometry();
-    sizingPress_ = globalPoint;
 }
 
 void CPondmereDlg::keyPressEvent(QKeyEvent* event)
@@ -563,15 +499,15 @@ void CPondmereDlg::accept() {}
 
 void CPondmereDlg::reject()
 {
-    if (platform::messageBox(QStringLiteral("真的要退出吗？"), platform::kAppCaption, platform::MB_YESNO,
-                             port_.handle())
-        != platform::IDYES)
+    if (platform::messageBox(QStringLiteral("真的要退出吗？"), platform::kAppCaption, platform::MB_YESNO) != platform::IDYES)
         return;
     Shutdown();
 }
 
 void CPondmereDlg::Shutdown()
 {
+    if (download_)
+        download_->stop();
     closePages();
     delete statusBar_;
     picture_.reset();

@@ -1,7 +1,6 @@
 #pragma once
 // The main window: a painted frame (caption, caption buttons, garden name, version line), a strip
 // of three page buttons over the pages, the status line, the update check and the exit question.
-#include "platform/message_port.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_picture.h"
 #include "ui/main/main_page.h"
@@ -12,10 +11,16 @@
 #include <memory>
 
 class CMyStatusBar;
+class WindowDrag;
 class CSkinButton;
 class CUpdateDlg;
 namespace selfupdate {
+class DownloadWorker;
 class SelfUpdate;
+struct DownloadOutcome;
+}
+namespace session {
+class Session;
 }
 
 class CPondmereDlg : public QDialog {
@@ -24,18 +29,19 @@ public:
     enum PageId { MessagingPage, StatisticsPage, NoticePage, kPageCount };
     enum class InitResult { Continue, EndProcess };
 
-    explicit CPondmereDlg(MainPageFactories pages = {}, QWidget* parent = nullptr);
+    explicit CPondmereDlg(session::Session& session, MainPageFactories pages = {}, QWidget* parent = nullptr);
     ~CPondmereDlg() override;
 
-    // Initialisation, then the window's own event loop, modeless. Ends the process (code 0) when
-    // the update hands over or its window is closed.
+    // Initialisation, then the window's own event loop, modeless. Returns at once (Rejected) when
+    // the update hands over or its window is closed: the program then ends with code 0.
     int DoModal();
     // Caption, update check, page buttons, temp folder, status line, first page, centring.
     InitResult OnInitDialog();
 
     void ShowPage(PageId page);
+    // The new-message popup was clicked: the messaging page with its inbox.
+    void showInbox();
 
-    platform::WindowHandle handle() const { return port_.handle(); }
     QWidget* page(PageId page) const;
     CSkinButton* pageButton(PageId page) const { return buttons_[page]; }
     CMyStatusBar* statusBar() const;
@@ -67,8 +73,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
-    platform::LRESULT onUpdateDownload(platform::WPARAM wParam, platform::LPARAM lParam);
+    void onDownloadReport(const selfupdate::DownloadOutcome& outcome);
+    void onDownloadFinished(int result);
     InitResult runUpdateCheck();
     void setUpPageButtons();
     void layoutPageButtons();
@@ -82,9 +88,9 @@ private:
     void updateCursor(int hit);
     void pressCaptionButton(main_frame::CaptionButton button);
     void toggleMaximised();
-    void startSizing(int hit, QPoint globalPoint);
     void closePages();
 
+    session::Session& session_;
     MainPageFactories factories_;
     QIcon icon_;
     CSkinButton* buttons_[kPageCount] = {};
@@ -92,6 +98,7 @@ private:
     QPointer<CMyStatusBar> statusBar_;
     CUpdateDlg* updateDlg_ = nullptr;
     std::unique_ptr<selfupdate::SelfUpdate> selfUpdate_;
+    selfupdate::DownloadWorker* download_ = nullptr;
     bool downloadRunning_ = false;
 
     std::unique_ptr<MainFramePicture> picture_;
@@ -99,14 +106,8 @@ private:
     std::array<int, main_frame::kCaptionButtons> buttonStates_{};
     int pressedButton_ = -1;
     bool trackingLeave_ = false;
-    bool dragging_ = false;
-    QPoint dragPoint_;
+    WindowDrag* drag_;
     bool themeActive_ = false;
     // sizing done here where the platform cannot size a frameless window itself
-    bool sizing_ = false;
-    Qt::Edges sizingEdges_;
-    QRect sizingStart_;
-    QPoint sizingPress_;
-
-    platform::MessagePort port_;
+    quelm_skin::EdgeSizing sizing_;
 };

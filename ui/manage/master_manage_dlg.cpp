@@ -1,8 +1,7 @@
 #include "ui/manage/master_manage_dlg.h"
 
 #include "session/main_ini.h"
-#include "session/session_data.h"
-#include "app/status_line.h"
+#include "session/session.h"
 #include "core/login/service_endpoint.h"
 #include "core/stats/statistics_worker.h"
 #include "core/stats/usage_export.h"
@@ -101,11 +100,6 @@ LISTCTRL_CELL listCell(const stats::UsageCell& cell)
     return c;
 }
 
-void showStatus(const QString& text, int ms)
-{
-    app::ShowStatusText(text, ms);
-}
-
 }  // namespace
 
 CMasterManageDlg::SavePathPrompt CMasterManageDlg::setSavePathPrompt(SavePathPrompt prompt)
@@ -118,8 +112,9 @@ CMasterManageDlg::DetailOpener CMasterManageDlg::setDetailOpener(DetailOpener op
     return std::exchange(detailOpener(), opener ? std::move(opener) : DetailOpener(openDetailPage));
 }
 
-CMasterManageDlg::CMasterManageDlg(QWidget* parent, const QRect& rect)
+CMasterManageDlg::CMasterManageDlg(session::Session& session, QWidget* parent, const QRect& rect)
     : QWidget(parent),
+      session_(session),
       port_(std::make_unique<platform::MessagePort>(
           [this](unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) { return onMessage(msg, wParam, lParam); },
           this)),
@@ -139,21 +134,22 @@ CMasterManageDlg::CMasterManageDlg(QWidget* parent, const QRect& rect)
     icon_ = loadSkinImage(skinPath(QStringLiteral("icon.png")));
     setUpControls();
 
-    stats::StatisticsWorker::Options options;
-    options.page = port_->handle();
-    options.status = showStatus;
-    options.request = [this] {
-        const session::SessionData& s = session::state();
-        return stats::UsageRequest{login::endpointOf(s), s.CurrentGarden.GardenId,
-                                   stats::UsageRangeOf(startPicker_->date(), endPicker_->date())};
-    };
-    worker_ = std::make_unique<stats::StatisticsWorker>(options, stats::SharedUsageTarget());
+    worker_ = std::make_unique<stats::StatisticsWorker>([this] {
+        const session::SessionData& s = session_.data();
+        return stats::UsageFetchJob{{login::endpointOf(s), s.CurrentGarden.GardenId,
+                                     stats::UsageRangeOf(startPicker_->date(), endPicker_->date())},
+                                    gardenUsage_,
+                                    s.ClassList};
+    });
+    connect(worker_.get(), &stats::StatisticsWorker::statusText, this, &CMasterManageDlg::statusText);
+    connect(worker_.get(), &stats::StatisticsWorker::fetched, this, &CMasterManageDlg::commit);
     // headings only until the figures arrive; the first display replaces them
     fillList({{QStringLiteral("班级名称"), QStringLiteral("班级学号"), QStringLiteral("家长登录"),
                QStringLiteral("家长下载"), QStringLiteral("家长上传"), QStringLiteral("最后登录")},
               {}});
     layOut();
-    StartFetch();
+    // once the creator has connected the status texts
+    QMetaObject::invokeMethod(this, &CMasterManageDlg::StartFetch, Qt::QueuedConnection);
 }
 
 CMasterManageDlg::~CMasterManageDlg()
@@ -191,11 +187,11 @@ void CMasterManageDlg::setUpControls()
     parentsButton_->setEnabled(false);
 
     classBox_->addItem(QStringLiteral("全园"));
-    for (const ClassInfo& klass : session::state().ClassList)
+    for (const ClassInfo& klass : session_.data().ClassList)
         classBox_->addItem(klass.ClassName);
     classBox_->setCurrentRow(0);
 
-    list_->LoadImages(session::state().ProgramDirectory);
+    list_->LoadImages(session_.data().ProgramDirectory);
     list_->viewport()->installEventFilter(this);
 
     connect(refreshButton_, &QPushButton::clicked, this, &CMasterManageDlg::StartFetch);
@@ -206,9 +202,9 @@ void CMasterManageDlg::setUpControls()
     connect(chart_, &CUsageChartView::measureChanged, this, [this] { display(true); });
     chartToggle_->setCheckable(true);
     chartToggle_->setAutoRaise(true);
-    chartToggle_->setChecked(session::readViewFlag(session::state().ProgramDirectory, kChartShownKey, false));
+    chartToggle_->setChecked(session::readViewFlag(session_.data().ProgramDirectory, kChartShownKey, false));
     connect(chartToggle_, &QToolButton::toggled, this, [this](bool shown) {
-        session::writeViewFlag(session::state().ProgramDirectory, kChartShownKey, shown);
+        session::writeViewFlag(session_.data().ProgramDirectory, kChartShownKey, shown);
         layOut();
     });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -230,13 +226,17 @@ void CMasterManageDlg::StartFetch()
     worker_->requestFetch();
 }
 
-platform::LRESULT CMasterManageDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
+void CMasterManageDlg::commit(const stats::UsageFetchResult& fetched)
 {
-    if (msg == platform::WM_STATS_SYNC) {
-        if (worker_ && worker_->handleSyncMessage(wParam))
-            display(true);
-        return 0;
-    }
+    // what a failed second call left of the first one stays, as it always has
+    gardenUsage_ = fetched.garden;
+    session_.update([&fetched](session::SessionData& s) { stats::CommitUsage(fetched.classes, s.ClassList); });
+    if (fetched.outcome == stats::UsageFetchOutcome::Fetched)
+        display(true);
+}
+
+platform::LRESULT CMasterManageDlg::onMessage(unsigned msg, platform::WPARAM, platform::LPARAM lParam)
+{
     if (msg == platform::WM_NOTIFY && lParam) {
         const auto* notify = reinterpret_cast<const CONTROL_NOTIFY*>(lParam);
         if (notify->hdr.code == platform::NM_LIST_LEFT_PRESS && notify->second) {
@@ -270,7 +270,7 @@ void CMasterManageDlg::display(bool force)
     shownSelection_ = selection;
     chart_->setComparingChildren(selection > 0);
     const stats::UsageSnapshot shown =
-        stats::TakeUsageSnapshot(stats::SharedUsageTarget(), selection - 1,
+        stats::TakeUsageSnapshot(gardenUsage_, session_.data().ClassList, selection - 1,
                                  teachersView() ? stats::UsageView::Teachers : stats::UsageView::Parents, chart_->measure());
     info_ = selection == 0 ? QString() : QStringLiteral("孩子人数：%1").arg(shown.children);
     fillList(shown.table);
@@ -316,7 +316,7 @@ bool CMasterManageDlg::openClassOf(LISTCTRL_DATE* row, int column)
     const auto* item = dynamic_cast<OPERLIST_ITEM_DATE*>(row);
     if (shownSelection_ != 0 || !item || item->kind != stats::ClassUsageRow || (column != 0 && column != 1))
         return false;
-    const QList<ClassInfo>& classes = session::state().ClassList;
+    const QList<ClassInfo>& classes = session_.data().ClassList;
     for (int i = 0; i < classes.size(); ++i) {
         if (classes[i].ClassId == item->id) {
             classBox_->setCurrentRow(i + 1);

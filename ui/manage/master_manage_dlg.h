@@ -4,6 +4,7 @@
 // parents' or the teachers' view, with a comparison chart beside the table, detail pages behind
 // the counts and the export of the table as a spreadsheet.
 #include "core/stats/usage_table.h"
+#include "db/records.h"
 #include "platform/messages.h"
 
 #include <QImage>
@@ -22,8 +23,12 @@ struct LISTCTRL_DATE;
 namespace platform {
 class MessagePort;
 }
+namespace session {
+class Session;
+}
 namespace stats {
 class StatisticsWorker;
+struct UsageFetchResult;
 }
 
 class CMasterManageDlg : public QWidget {
@@ -36,8 +41,8 @@ public:
     using DetailOpener = std::function<void(QWidget* parent, const stats::UsageDetailRequest& request)>;
     static DetailOpener setDetailOpener(DetailOpener opener);
 
-    // Starts the first fetch.
-    CMasterManageDlg(QWidget* parent, const QRect& rect);
+    // Starts the first fetch as soon as events are handled.
+    CMasterManageDlg(session::Session& session, QWidget* parent, const QRect& rect);
     ~CMasterManageDlg() override;
 
     // The close operation at exit: ends the worker (cutting a running fetch). The page is
@@ -63,6 +68,11 @@ public:
     // Shows or folds the chart below the table where it does not fit beside it.
     QToolButton* chartToggle() const { return chartToggle_; }
     stats::StatisticsWorker* worker() const { return worker_.get(); }
+    const UsageRecord& gardenUsage() const { return gardenUsage_; }
+
+signals:
+    // Progress of the fetch, for the main window's status line.
+    void statusText(const QString& text, int displayMs);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,12 +83,15 @@ private:
     platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void setUpControls();
     void showView(bool teachers);
+    void commit(const stats::UsageFetchResult& fetched);
     void display(bool force);
     void fillList(const stats::UsageTable& table);
     void onCellPress(LISTCTRL_DATE* row, int column);
     bool openClassOf(LISTCTRL_DATE* row, int column);
     void layOut();
 
+    session::Session& session_;
+    // the list reports presses through it
     std::unique_ptr<platform::MessagePort> port_;
     CQuelm_MsgListCtrl* list_;
     QListWidget* classBox_;
@@ -92,6 +105,8 @@ private:
     QToolButton* chartToggle_;
     QImage icon_;
     std::unique_ptr<stats::StatisticsWorker> worker_;
+    // the garden's total; the classes' and children's figures live in the session
+    UsageRecord gardenUsage_;
     int shownSelection_ = -1;
     QString info_;
     bool teachers_ = false;

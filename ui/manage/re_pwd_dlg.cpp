@@ -1,11 +1,9 @@
 #include "ui/manage/re_pwd_dlg.h"
 
-#include "core/login/service_endpoint.h"
 #include "platform/message_box.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
-#include "ui/skinned/worker_wait.h"
 
+#include <QDeadlineTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,7 +11,8 @@
 
 namespace {
 
-constexpr unsigned WM_PASSWORD_CHANGED = platform::WM_USER + 102;
+// how often a closing dialog cuts the call again, in case the first cut came before it began
+constexpr int kCutAgainMs = 50;
 
 QLineEdit* edit(QWidget* parent, int id, bool secret)
 {
@@ -26,11 +25,9 @@ QLineEdit* edit(QWidget* parent, int id, bool secret)
 
 }  // namespace
 
-CRePwdDlg::CRePwdDlg(QWidget* parent)
-    : SkinnedDialog(parent, Look{20, 100, 60, 220, 0}),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); })
+CRePwdDlg::CRePwdDlg(ServiceEndpoint endpoint, QWidget* parent)
+    : SkinnedDialog(parent, Look{20, 100, 60, 220, 0}), endpoint_(std::move(endpoint))
 {
-    publishMessagePort(this, port_.handle());
     setWindowTitle(QStringLiteral("修改密码"));
     setStyleSheet(QStringLiteral("QLabel { background: transparent; color: rgb(0,80,90); }"));
 
@@ -87,7 +84,7 @@ void CRePwdDlg::OnOK()
     const QString newPassword = new_->text();
     const QString problem = CheckPasswordChange(user, oldPassword, newPassword, again_->text());
     if (!problem.isEmpty()) {
-        platform::messageBox(problem, platform::kAppCaption, platform::MB_OK, port_.handle());
+        platform::messageBox(problem, platform::kAppCaption, platform::MB_OK);
         ok_->setEnabled(true);
         return;
     }
@@ -95,34 +92,27 @@ void CRePwdDlg::OnOK()
     finishWorker();
     client_ = std::make_shared<CSocketWebservice>();
     std::shared_ptr<CSocketWebservice> client = client_;
-    const ServiceEndpoint endpoint = login::endpointOf(session::state());
-    const platform::WindowHandle owner = port_.handle();
-    worker_ = QThread::create([=, this] {
+    // The thread ends before this dialog does (finishWorker waits), so this stays valid there.
+    worker_ = QThread::create([this, client, endpoint = endpoint_, user, oldPassword, newPassword] {
         QString error;
         const PasswordChange outcome = ChangePassword(*client, endpoint, user, oldPassword, newPassword, error);
-        outcome_ = outcome;
-        error_ = error;
-        platform::postMessage(owner, WM_PASSWORD_CHANGED);
+        QMetaObject::invokeMethod(this, [this, outcome, error] { onChanged(outcome, error); }, Qt::QueuedConnection);
     });
     worker_->start();
 }
 
-platform::LRESULT CRePwdDlg::onMessage(unsigned msg, platform::WPARAM, platform::LPARAM)
+void CRePwdDlg::onChanged(PasswordChange outcome, const QString& error)
 {
-    if (msg != WM_PASSWORD_CHANGED)
-        return 0;
     if (closing_)
-        return 1;
+        return;
     if (worker_)
         worker_->wait();
-    platform::messageBox(PasswordChangeMessage(outcome_, error_), platform::kAppCaption, platform::MB_OK,
-                         port_.handle());
-    if (outcome_ == PasswordChange::Changed) {
+    platform::messageBox(PasswordChangeMessage(outcome, error), platform::kAppCaption, platform::MB_OK);
+    if (outcome == PasswordChange::Changed) {
         accept();
-        return 1;
+        return;
     }
     ok_->setEnabled(true);
-    return 1;
 }
 
 void CRePwdDlg::done(int result)
@@ -133,9 +123,14 @@ void CRePwdDlg::done(int result)
     SkinnedDialog::done(result);
 }
 
+// The worker never waits for this thread, so the wait ends as soon as the cut call returns.
 void CRePwdDlg::finishWorker()
 {
-    std::shared_ptr<CSocketWebservice> client = client_;
-    abandonWorker(worker_, [client] { client->CloseConnect(); });
+    if (worker_) {
+        while (!worker_->wait(QDeadlineTimer(kCutAgainMs)))
+            client_->CloseConnect();
+        delete worker_;
+        worker_ = nullptr;
+    }
     client_.reset();
 }

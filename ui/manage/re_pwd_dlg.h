@@ -1,8 +1,8 @@
 #pragma once
 // The change-password dialog: user name, current password, the new one twice; checked here,
-// then changed on the service.
+// then changed on the service, on a worker thread the dialog owns.
 #include "core/login/password_change.h"
-#include "platform/message_port.h"
+#include "net/web_method.h"
 #include "ui/skinned/skinned_dialog.h"
 
 #include <memory>
@@ -16,18 +16,19 @@ class CRePwdDlg : public SkinnedDialog {
 public:
     enum ControlId { IdUser = 1083, IdOld = 1084, IdNew = 1085, IdAgain = 1086 };
 
-    explicit CRePwdDlg(QWidget* parent = nullptr);
+    // endpoint: the service (and proxy) the change goes to.
+    explicit CRePwdDlg(ServiceEndpoint endpoint, QWidget* parent = nullptr);
     ~CRePwdDlg() override;
 
     bool changeRunning() const;
     void done(int result) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void OnOK();
+    void onChanged(PasswordChange outcome, const QString& error);
     void finishWorker();
 
-    platform::MessagePort port_;
+    ServiceEndpoint endpoint_;
     QLineEdit* user_ = nullptr;
     QLineEdit* old_ = nullptr;
     QLineEdit* new_ = nullptr;
@@ -36,6 +37,4 @@ private:
     std::shared_ptr<CSocketWebservice> client_;
     QThread* worker_ = nullptr;
     bool closing_ = false;  // a result arriving now belongs to a call the user walked away from
-    PasswordChange outcome_ = PasswordChange::CallFailed;
-    QString error_;
 };

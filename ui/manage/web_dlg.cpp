@@ -3,9 +3,9 @@
 #include "ui/manage/orvel_html_page.h"
 #include "ui/manage/orvel_html_view.h"
 #include "ui/manage/web_addresses.h"
+#include "ui/skinned/window_drag.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QScreen>
 
 namespace {
@@ -15,7 +15,9 @@ constexpr int kCaptionHeight = 25;
 }  // namespace
 
 CWebDlg::CWebDlg(QWidget* parent)
-    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}), view_(new COrvelHtmlView(this))
+    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}),
+      view_(new COrvelHtmlView(this)),
+      drag_(new WindowDrag(this, [this](QPoint p) { return !view_->geometry().contains(p); }))
 {
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     // the detail pages keep the browser's own menu and message look
@@ -58,31 +60,7 @@ void CWebDlg::resizeEvent(QResizeEvent* event)
 }
 
 // Whatever lies outside the page moves the window.
-void CWebDlg::mousePressEvent(QMouseEvent* event)
+bool CWebDlg::event(QEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !view_->geometry().contains(event->position().toPoint())) {
-        dragging_ = true;
-        dragPoint_ = event->globalPosition().toPoint();
-        event->accept();
-        return;
-    }
-    SkinnedDialog::mousePressEvent(event);
-}
-
-void CWebDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        const QPoint now = event->globalPosition().toPoint();
-        move(pos() + now - dragPoint_);
-        dragPoint_ = now;
-        event->accept();
-        return;
-    }
-    SkinnedDialog::mouseMoveEvent(event);
-}
-
-void CWebDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    dragging_ = false;
-    SkinnedDialog::mouseReleaseEvent(event);
+    return drag_->handle(event) || SkinnedDialog::event(event);
 }

@@ -3,9 +3,8 @@
 // frame, movable by any part outside the page.
 #include "ui/skinned/skinned_dialog.h"
 
-#include <QPoint>
-
 class COrvelHtmlView;
+class WindowDrag;
 
 class CWebDlg : public SkinnedDialog {
     Q_OBJECT
@@ -22,9 +21,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // after the frame's own handling: what it leaves of the presses outside the page drags
+    bool event(QEvent* event) override;
 
 private:
     COrvelHtmlView* view_;
@@ -34,6 +32,5 @@ private:
     QString beginDate_;
     QString endDate_;
     bool opened_ = false;
-    bool dragging_ = false;
-    QPoint dragPoint_;
+    WindowDrag* drag_;
 };

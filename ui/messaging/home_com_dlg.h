@@ -25,6 +25,7 @@ public:
     QWidget* pageWidget() override { return this; }
     void hidePage() override;
     void closePage() override;
+    void showInbox() override { ShowInbox(); }
 
     platform::WindowHandle handle() const { return port_.handle(); }
     CRecBoxDlg* inbox() const { return inbox_; }

@@ -5,10 +5,10 @@
 #include "ui/controls/skin_button.h"
 #include "ui/controls/tip_combo_box.h"
 #include "ui/messaging/messaging_widgets.h"
+#include "ui/skinned/window_drag.h"
 
 #include <algorithm>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTextEdit>
 
@@ -26,6 +26,12 @@ QLabel* makeLabel(const QString& text, QWidget* parent, const QRect& place)
 CMsgContentDlg::CMsgContentDlg(platform::WindowHandle owner, int mode, QWidget* parent)
     : QWidget(parent), owner_(owner), mode_(mode)
 {
+    // every point of the surface drags the window, as a caption would; a grip stays inside the page
+    WindowDrag::attach(this, {}, [this](QPoint to, QPoint) -> std::optional<QPoint> {
+        if (const QWidget* area = parentWidget())
+            return QPoint(std::clamp(to.x(), -width() + 40, area->width() - 40), std::clamp(to.y(), 0, area->height() - 26));
+        return to;
+    });
     setFixedSize(kWidth, kHeight);
     // opaque: list text showing through a translucent view made the message hard to read
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -136,31 +142,3 @@ void CMsgContentDlg::paintEvent(QPaintEvent*)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-// Every point of the surface drags the window, as a caption would.
-void CMsgContentDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    dragging_ = true;
-    dragOffset_ = event->position().toPoint();
-    raise();
-}
-
-void CMsgContentDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!dragging_ || !(event->buttons() & Qt::LeftButton))
-        return QWidget::mouseMoveEvent(event);
-    QPoint to = mapToParent(event->position().toPoint()) - dragOffset_;
-    if (QWidget* area = parentWidget()) {
-        // keep a grip of the window inside the page
-        to.setX(std::clamp(to.x(), -width() + 40, area->width() - 40));
-        to.setY(std::clamp(to.y(), 0, area->height() - 26));
-    }
-    move(to);
-}
-
-void CMsgContentDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    dragging_ = false;
-    QWidget::mouseReleaseEvent(event);
-}

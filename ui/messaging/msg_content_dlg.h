@@ -51,9 +51,6 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void post(unsigned msg, platform::WPARAM wParam = 0, platform::LPARAM lParam = 0) const;
@@ -72,6 +69,4 @@ private:
     CSkinButton* first_;
     CSkinButton* second_;
     CSkinButton* close_;
-    bool dragging_ = false;
-    QPoint dragOffset_;
 };

@@ -15,6 +15,7 @@ using namespace messaging;
 namespace {
 constexpr int kCaptionHeight = 26;
 constexpr QSize kClientSize(380, 110);
+constexpr unsigned WM_UPLOAD_PROGRESS = platform::WM_USER + 101;
 }  // namespace
 
 struct CUploadDlg::Job {
@@ -34,7 +35,7 @@ CUploadDlg::CUploadDlg(const QString& address, const QString& localPath, const Q
     setWindowTitle(QStringLiteral("上传附件"));
     resize(kClientSize.width() + 2, kClientSize.height() + kCaptionHeight + 2);
     job_->request = UploadRequest{address, localPath, storedName, login::endpointOf(session::state())};
-    job_->info.window = port_.handle();
+    job_->info.onProgress = [port = port_.handle()](int done, int speed) { platform::postMessage(port, WM_UPLOAD_PROGRESS, 1, platform::LPARAM(done) << 32 | speed); };
     worker_ = std::thread([job = job_, port = port_.handle()] {
         const UploadOutcome outcome = RunUpload(job->put, job->info, job->request);
         platform::postMessage(port, WM_UPLOAD_PROGRESS, 2, outcome);
@@ -67,9 +68,8 @@ platform::LRESULT CUploadDlg::onMessage(unsigned msg, platform::WPARAM wParam, p
     if (msg != WM_UPLOAD_PROGRESS)
         return 0;
     if (wParam == 1) {
-        const auto* info = reinterpret_cast<const PUT_INFO*>(lParam);
-        progress_ = std::clamp(info->progress, 0, 10000);
-        text_->setText(UploadProgressText(info->speed, progress_));
+        progress_ = std::clamp(int(lParam >> 32), 0, 10000);
+        text_->setText(UploadProgressText(int(lParam & 0xffffffff), progress_));
         update();
         emit progressChanged(progress_);
     } else if (wParam == 2) {
