@@ -87,7 +87,10 @@ int CHttpPut::StartUploadFile(PUT_INFO& job, int& progress)
             && (reported < 0 || sinceReport.elapsed() >= 100 || job.progress == 10000)) {
             reported = job.progress;
             sinceReport.restart();
-            platform::sendMessage(job.window, WM_UPLOAD_PROGRESS, 1, platform::LPARAM(&job));
+            if (job.onProgress)
+                job.onProgress(job.progress, job.speed);
+            else
+                platform::sendMessage(job.window, WM_UPLOAD_PROGRESS, 1, platform::LPARAM(&job));
         }
         return true;
     };

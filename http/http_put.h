@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 // Sent (wParam 1, lParam the job) to the job's window while the upload runs.
 constexpr unsigned WM_UPLOAD_PROGRESS = platform::WM_USER + 101;
@@ -24,6 +25,8 @@ enum HttpPutResult {
 
 struct PUT_INFO {
     platform::WindowHandle window = 0;
+    // On the uploading thread, at most every 100 ms: hundredths of a percent, kilobytes per second.
+    std::function<void(int progress, int speed)> onProgress;
     std::atomic<int> stop{0};  // set from any thread to end the upload
     int speed = 0;             // kilobytes per second
     int progress = 0;          // hundredths of a percent, 0..10000

@@ -1,5 +1,7 @@
 #include "core/stats/statistics_worker.h"
 
+#include "platform/message_port.h"
+
 #include <mutex>
 
 namespace stats {
@@ -22,9 +24,6 @@ StatisticsWorker::StatisticsWorker(Options options, UsageTarget target, QObject*
     : QObject(parent), shared_(std::make_shared<Shared>(target))
 {
     worker::CallWorker::Options calls;
-    calls.page = options.page;
-    calls.syncMessage = platform::WM_STATS_SYNC;
-    calls.status = options.status;
     calls.startText = kFetchingText;
     calls.failedText = kFetchFailedText;
     calls.failedMs = kNoWorkerMs;
@@ -44,6 +43,15 @@ StatisticsWorker::StatisticsWorker(Options options, UsageTarget target, QObject*
         return FetchUsage(client, request, shared->target, status) == UsageFetchOutcome::Fetched;
     };
     calls_ = std::make_unique<worker::CallWorker>(std::move(calls), std::move(job));
+    connect(calls_.get(), &worker::CallWorker::statusText, this, [status = options.status](const QString& text, int ms) {
+        if (status)
+            status(text, ms);
+    });
+    connect(calls_.get(), &worker::CallWorker::finished, this, [page = options.page](bool dataReady) {
+        if (dataReady)
+            platform::postMessage(page, platform::WM_STATS_SYNC, StatsDataReady);
+        platform::postMessage(page, platform::WM_STATS_SYNC, StatsWorkerDone);
+    });
 }
 
 StatisticsWorker::~StatisticsWorker()
@@ -58,7 +66,7 @@ void StatisticsWorker::requestFetch()
 
 bool StatisticsWorker::handleSyncMessage(platform::WPARAM code)
 {
-    return calls_->handleSyncMessage(code);
+    return code == StatsDataReady && !calls_->isShutDown();
 }
 
 UsageRange StatisticsWorker::range() const

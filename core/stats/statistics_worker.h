@@ -12,11 +12,7 @@
 
 namespace stats {
 
-enum StatsSyncCode : platform::WPARAM {
-    StatsFetch = worker::SyncStart,
-    StatsWorkerDone = worker::SyncWorkerDone,
-    StatsDataReady = worker::SyncDataReady,
-};
+enum StatsSyncCode : platform::WPARAM { StatsFetch = 0, StatsWorkerDone = 2, StatsDataReady = 3 };
 
 class StatisticsWorker : public QObject {
     Q_OBJECT

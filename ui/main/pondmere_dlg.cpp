@@ -268,6 +268,11 @@ void CPondmereDlg::ShowPage(PageId id)
             pages_[id] = factory(this);
         if (!pages_[id])
             pages_[id] = std::make_unique<CEmptyPage>(this);
+        QWidget* created = pages_[id]->pageWidget();
+        if (created->metaObject()->indexOfSignal("statusText(QString,int)") >= 0)
+            connect(created, SIGNAL(statusText(QString,int)), this, SLOT(showPageStatus(QString,int)));
+        if (created->metaObject()->indexOfSignal("showInboxRequested()") >= 0)
+            connect(created, SIGNAL(showInboxRequested()), this, SLOT(showInboxPage()));
     } else {
         pages_[id]->pageWidget()->raise();
     }
@@ -276,6 +281,17 @@ void CPondmereDlg::ShowPage(PageId id)
     shown->show();
     if (statusBar_)
         statusBar_->raise();
+}
+
+void CPondmereDlg::showPageStatus(const QString& text, int displayMs)
+{
+    if (statusBar_)
+        platform::sendMessage(statusBar_->handle(), platform::WM_STATUS_TEXT, platform::WPARAM(&text), displayMs);
+}
+
+void CPondmereDlg::showInboxPage()
+{
+    ShowPage(MessagingPage);
 }
 
 QRect CPondmereDlg::pagePlace() const

@@ -66,6 +66,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
+private slots:
+    // A page's statusText(QString,int) and showInboxRequested() signals.
+    void showPageStatus(const QString& text, int displayMs);
+    void showInboxPage();
+
 private:
     platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
     platform::LRESULT onUpdateDownload(platform::WPARAM wParam, platform::LPARAM lParam);

@@ -138,6 +138,7 @@ CMasterManageDlg::CMasterManageDlg(QWidget* parent, const QRect& rect)
     publishMessagePort(this, port_->handle());
     icon_ = loadSkinImage(skinPath(QStringLiteral("icon.png")));
     setUpControls();
+    connect(list_, &CQuelm_MsgListCtrl::leftPressed, this, [this](LISTCTRL_DATE* row, const LVHITTESTINFO& hit) { onCellPress(row, hit.iSubItem); });
 
     stats::StatisticsWorker::Options options;
     options.page = port_->handle();
@@ -230,19 +231,12 @@ void CMasterManageDlg::StartFetch()
     worker_->requestFetch();
 }
 
-platform::LRESULT CMasterManageDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
+platform::LRESULT CMasterManageDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM)
 {
     if (msg == platform::WM_STATS_SYNC) {
         if (worker_ && worker_->handleSyncMessage(wParam))
             display(true);
         return 0;
-    }
-    if (msg == platform::WM_NOTIFY && lParam) {
-        const auto* notify = reinterpret_cast<const CONTROL_NOTIFY*>(lParam);
-        if (notify->hdr.code == platform::NM_LIST_LEFT_PRESS && notify->second) {
-            const auto* hit = reinterpret_cast<const LVHITTESTINFO*>(notify->second);
-            onCellPress(reinterpret_cast<LISTCTRL_DATE*>(notify->first), hit->iSubItem);
-        }
     }
     return 0;
 }

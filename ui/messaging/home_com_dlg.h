@@ -1,7 +1,6 @@
 #pragma once
 // The messaging page of the main window: the buttons "收件箱", "发件箱" and "交互记录" on the
 // left and the inbox or the outbox to their right.
-#include "platform/message_port.h"
 #include "ui/main/main_page.h"
 
 #include <QWidget>
@@ -11,22 +10,22 @@ class CSendBoxDlg;
 class CSkinButton;
 class CMsgListPage;
 class CMsgSearchDlg;
+namespace session {
+class Session;
+}
 
 class CHomeComDlg : public QWidget, public MainPage {
     Q_OBJECT
 public:
-    // wParam points at a text; "1" opens the interaction history.
-    static constexpr unsigned WM_OPEN_HISTORY = platform::WM_USER + 10;
     static constexpr int kButtonColumnWidth = 180;
 
-    explicit CHomeComDlg(QWidget* parent);
+    CHomeComDlg(session::Session& session, QWidget* parent);
     ~CHomeComDlg() override;
 
     QWidget* pageWidget() override { return this; }
     void hidePage() override;
     void closePage() override;
 
-    platform::WindowHandle handle() const { return port_.handle(); }
     CRecBoxDlg* inbox() const { return inbox_; }
     CSendBoxDlg* outbox() const { return outbox_; }
     CSkinButton* inboxButton() const { return inboxButton_; }
@@ -40,6 +39,12 @@ public slots:
     // The "搜索" button of a list page and Ctrl+F: opens the search window, or brings it forward.
     void OpenSearch();
 
+signals:
+    // Progress for the main window's status line (displayMs 0 keeps the text).
+    void statusText(const QString& text, int displayMs);
+    // The new-message popup was closed: the main window shows this page, which shows the inbox.
+    void showInboxRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -47,13 +52,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    void receiveSent();
     void showPage(CMsgListPage* shown, CMsgListPage* other);
     template <class Page>
     void showTab(Page*& page, CMsgListPage* other, CSkinButton* own, CSkinButton* otherButton);
     QRect pagePlace() const;
 
-    platform::MessagePort port_;
+    session::Session& session_;
     CSkinButton* inboxButton_;
     CSkinButton* outboxButton_;
     CSkinButton* historyButton_;

@@ -1,11 +1,11 @@
 #pragma once
 // The compose window "发送消息": recipients from the garden's tree, the content with its
 // counter, SMS, up to five uploaded attachments, and the send worker's two requests.
-#include "platform/message_port.h"
 #include "ui/skinned/skinned_dialog.h"
 
 #include <QFutureWatcher>
 #include <QStringList>
+#include <memory>
 
 class CQuelm_TreeCtrl;
 class CSkinButton;
@@ -15,20 +15,19 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
-struct CONTROL_NOTIFY;
+class CSocketWebservice;
+namespace session {
+class Session;
+}
 
 class CSendMsgDlg : public SkinnedDialog {
     Q_OBJECT
 public:
-    // From the upload window (sent): wParam the local path, lParam the stored name (QString*).
-    static constexpr unsigned WM_ATTACHMENT_UPLOADED = platform::WM_USER + 2;
-    static constexpr int kTreeId = 1002;
-
     // msgId -1: a new message; mode 0 reply, 1 forward.
-    CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent = nullptr);
+    CSendMsgDlg(session::Session& session, qlonglong msgId, int mode, QWidget* parent = nullptr);
+    // A send still running is closed and waited for: its outcome has no window to go to.
     ~CSendMsgDlg() override;
 
-    platform::WindowHandle handle() const { return port_.handle(); }
     CQuelm_TreeCtrl* tree() const { return tree_; }
     QTextEdit* contentBox() const { return content_; }
     QLineEdit* recipientsBox() const { return recipients_; }
@@ -52,23 +51,28 @@ public slots:
 signals:
     // The send worker's outcome reached the window.
     void sendFinished(bool ok);
+    // Progress for the main window's status line (displayMs 0 keeps the text).
+    void statusText(const QString& text, int displayMs);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    struct SendResult {
+        bool ok = false;
+        QString failureBox;
+    };
     void loadSource(qlonglong msgId, int mode);
     void addAttachmentEntry(const QString& entry);
     void showAttachments();
     void treeChecksChanged();
     void contentChanged();
-    void onSendFinished(bool ok);
+    void onSendFinished(const SendResult& result);
     void showContentMenu(const QPoint& at);
-    int box(const QString& text) const;
+    int box(const QString& text);
 
-    platform::MessagePort port_;
+    session::Session& session_;
     QWidget* body_;
     CQuelm_TreeCtrl* tree_;
     QTextEdit* content_;
@@ -82,5 +86,6 @@ private:
     CSkinButton* removeAttachment_;
     CSkinButton* send_;
     QStringList attachments_;
-    QFutureWatcher<bool> sending_;
+    QFutureWatcher<SendResult> sending_;
+    std::shared_ptr<CSocketWebservice> sendClient_;  // the running send's, closed when the window goes
 };
