@@ -1,6 +1,6 @@
 #include "fault_operations.h"
 
-#include "session/session_data.h"
+#include "session/session.h"
 #include "core/stats/statistics_worker.h"
 #include "core/stats/usage_reply.h"
 #include "db/db_connection.h"
@@ -36,6 +36,14 @@ QString tableCounts(const QStringList& tables)
     return counts.join(QLatin1Char(' '));
 }
 
+// The session the windows read, as sign-in left it.
+session::Session& signedInSession()
+{
+    static session::Session session;
+    session.update([](session::SessionData& data) { data = session::state(); });
+    return session;
+}
+
 QString usageText(const UsageRecord& u)
 {
     return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
@@ -49,7 +57,7 @@ public:
     QString faultKey() const override { return QStringLiteral("GetAllMessageListXml2"); }
     void prepare() override
     {
-        inbox_ = std::make_unique<CRecBoxDlg>(nullptr);
+        inbox_ = std::make_unique<CRecBoxDlg>(signedInSession(), nullptr);
         inbox_->resize(788, 420);
         inbox_->show();
     }
@@ -67,7 +75,7 @@ public:
     QString faultKey() const override { return QStringLiteral("NewMasterSendMsg"); }
     void prepare() override
     {
-        dlg_ = std::make_unique<CSendMsgDlg>(-1, 0);
+        dlg_ = std::make_unique<CSendMsgDlg>(signedInSession(), -1, 0);
         dlg_->show();
         const int child = session::state().ClassList.first().babies.first().BabyId;
         recipients::Check(*dlg_->tree(), recipients::FindById(*dlg_->tree(), child));

@@ -11,6 +11,7 @@
 #include "ui/messaging/send_box_dlg.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QLineEdit>
 #include <QPainter>
 #include <QShortcut>
@@ -73,9 +74,7 @@ void CHomeComDlg::showTab(Page*& page, CMsgListPage* other, CSkinButton* own, CS
     if (!page) {
         page = new Page(session_, this);
         page->setGeometry(pagePlace());
-        // queued: the first page starts fetching inside this constructor, before the main window
-        // has connected this page's status texts
-        connect(page, &CMsgListPage::statusText, this, &CHomeComDlg::statusText, Qt::QueuedConnection);
+        connect(page, &CMsgListPage::statusText, this, &CHomeComDlg::passStatus);
         connect(page, &CMsgListPage::searchRequested, this, &CHomeComDlg::OpenSearch);
         connect(page, &CMsgListPage::messageSent, this, &CHomeComDlg::receiveSent);
         if constexpr (std::is_same_v<Page, CRecBoxDlg>) {
@@ -112,7 +111,7 @@ void CHomeComDlg::OpenSearch()
         return;
     if (!search_) {
         search_ = new CMsgSearchDlg(session_, window());
-        connect(search_, &CMsgSearchDlg::statusLineText, this, &CHomeComDlg::statusText);
+        connect(search_, &CMsgSearchDlg::statusLineText, this, &CHomeComDlg::passStatus);
         connect(search_, &CMsgSearchDlg::messageSent, this, &CHomeComDlg::receiveSent);
         // a message opened there is read now: the shown list catches up
         connect(search_, &CMsgSearchDlg::messageRead, this, [this] {
@@ -125,6 +124,31 @@ void CHomeComDlg::OpenSearch()
     search_->raise();
     search_->activateWindow();
     search_->textBox()->setFocus();
+}
+
+void CHomeComDlg::passStatus(const QString& text, int displayMs)
+{
+    // the inbox starts fetching inside this constructor, before the main window has connected
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CHomeComDlg::statusText))) {
+        unheard_ = Status{text, displayMs};
+        return;
+    }
+    emit statusText(text, displayMs);
+}
+
+void CHomeComDlg::connectNotify(const QMetaMethod& signal)
+{
+    QWidget::connectNotify(signal);
+    if (signal != QMetaMethod::fromSignal(&CHomeComDlg::statusText) || !unheard_)
+        return;
+    // after the connection is made, not inside it
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const std::optional<Status> status = std::exchange(unheard_, std::nullopt))
+                emit statusText(status->text, status->displayMs);
+        },
+        Qt::QueuedConnection);
 }
 
 void CHomeComDlg::receiveSent()

@@ -4,6 +4,7 @@
 #include "ui/main/main_page.h"
 
 #include <QWidget>
+#include <optional>
 
 class CRecBoxDlg;
 class CSendBoxDlg;
@@ -50,8 +51,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
+    struct Status {
+        QString text;
+        int displayMs = 0;
+    };
+    void passStatus(const QString& text, int displayMs);
     void receiveSent();
     void showPage(CMsgListPage* shown, CMsgListPage* other);
     template <class Page>
@@ -66,5 +73,6 @@ private:
     CSendBoxDlg* outbox_ = nullptr;
     CMsgListPage* current_ = nullptr;  // the box on show
     CMsgSearchDlg* search_ = nullptr;
+    std::optional<Status> unheard_;  // the latest status text while nobody listened
     bool closed_ = false;
 };

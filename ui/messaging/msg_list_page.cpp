@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "core/login/service_endpoint.h"
+#include "core/messaging/message_sender.h"
 #include "core/messaging/paging.h"
 #include "platform/message_box.h"
 #include "ui/controls/auto_complete_edit.h"
@@ -194,6 +195,17 @@ void CMsgListPage::ClosePage()
     view_ = nullptr;
 }
 
+void CMsgListPage::adoptSend(MessageSender* sender)
+{
+    // a send goes on when its compose window closes; the page ends it when the page closes
+    sender->setParent(this);
+    connect(sender, &MessageSender::statusText, this, &CMsgListPage::statusText);
+    connect(sender, &MessageSender::finished, this, [this](const SendResult& result) {
+        if (result.ok)
+            emit messageSent();
+    });
+}
+
 void CMsgListPage::onFetchFinished(bool stored)
 {
     if (stored && !closed_)
@@ -343,11 +355,7 @@ void CMsgListPage::ComposeFromSelection(int mode)
 void CMsgListPage::OpenCompose(qlonglong msgId, int mode)
 {
     CSendMsgDlg compose(session_, msgId, mode, window());
-    connect(&compose, &CSendMsgDlg::statusText, this, &CMsgListPage::statusText);
-    connect(&compose, &CSendMsgDlg::sendFinished, this, [this](bool ok) {
-        if (ok)
-            emit messageSent();
-    });
+    connect(&compose, &CSendMsgDlg::sendStarted, this, &CMsgListPage::adoptSend);
     compose.exec();
 }
 

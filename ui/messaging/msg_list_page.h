@@ -21,6 +21,9 @@ class QLineEdit;
 class QMenu;
 struct LVHITTESTINFO;
 struct LISTCTRL_DATE;
+namespace messaging {
+class MessageSender;
+}
 namespace session {
 class Session;
 }
@@ -104,6 +107,7 @@ protected:
 private:
     void onLeftPress(const LVHITTESTINFO& hit);
     void onFetchFinished(bool stored);
+    void adoptSend(messaging::MessageSender* sender);
     void updateDeleteButton();
     void fitColumns();
 

@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "core/messaging/message_time.h"
+#include "core/messaging/message_sender.h"
 #include "core/messaging/paging.h"
 #include "core/search/search_terms.h"
 #include "ui/controls/skin_button.h"
@@ -361,10 +362,13 @@ void CMsgSearchDlg::openCompose(qlonglong msgId, int mode)
 {
     hideView();
     CSendMsgDlg compose(session_, msgId, mode, this);
-    connect(&compose, &CSendMsgDlg::statusText, this, &CMsgSearchDlg::statusLineText);
-    connect(&compose, &CSendMsgDlg::sendFinished, this, [this](bool ok) {
-        if (ok)
-            emit messageSent();
+    connect(&compose, &CSendMsgDlg::sendStarted, this, [this](messaging::MessageSender* sender) {
+        sender->setParent(this);
+        connect(sender, &messaging::MessageSender::statusText, this, &CMsgSearchDlg::statusLineText);
+        connect(sender, &messaging::MessageSender::finished, this, [this](const messaging::SendResult& result) {
+            if (result.ok)
+                emit messageSent();
+        });
     });
     compose.exec();
 }

@@ -7,7 +7,7 @@
 #include "core/messaging/compose_source.h"
 #include "core/messaging/compose_text.h"
 #include "core/messaging/message_send.h"
-#include "http/socket_webservice.h"
+#include "core/messaging/message_sender.h"
 #include "platform/message_box.h"
 #include "ui/controls/limited_text_edit.h"
 #include "ui/controls/quelm_tree_ctrl.h"
@@ -24,17 +24,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextEdit>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace messaging;
 
 namespace {
 constexpr int kCaptionHeight = 28;
 constexpr QSize kClientSize(560, 420);
-// How often closing the window closes the send's call again while it waits: a second request
-// that started after the first close would otherwise run to its time-out.
-constexpr int kCloseSliceMs = 5;
 }  // namespace
 
 CSendMsgDlg::CSendMsgDlg(session::Session& session, qlonglong msgId, int mode, QWidget* parent)
@@ -88,7 +83,6 @@ CSendMsgDlg::CSendMsgDlg(session::Session& session, qlonglong msgId, int mode, Q
     connect(content_, &QTextEdit::cursorPositionChanged, this, [this] { counter_->setText(counterText()); });
     connect(sms_, &QCheckBox::toggled, this, [this] { counter_->setText(counterText()); });
     connect(tree_, &CQuelm_TreeCtrl::checkToggled, this, &CSendMsgDlg::treeChecksChanged);
-    connect(&sending_, &QFutureWatcher<SendResult>::finished, this, [this] { onSendFinished(sending_.result()); });
     connect(content_, &QWidget::customContextMenuRequested, this, &CSendMsgDlg::showContentMenu);
 
     resize(kClientSize.width() + 2, kClientSize.height() + kCaptionHeight + 2);
@@ -100,15 +94,7 @@ CSendMsgDlg::CSendMsgDlg(session::Session& session, qlonglong msgId, int mode, Q
     counter_->setText(counterText());
 }
 
-CSendMsgDlg::~CSendMsgDlg()
-{
-    if (!sendClient_)
-        return;
-    while (!sending_.isFinished()) {
-        sendClient_->CloseConnect();
-        QThread::msleep(kCloseSliceMs);
-    }
-}
+CSendMsgDlg::~CSendMsgDlg() = default;
 
 void CSendMsgDlg::resizeEvent(QResizeEvent* event)
 {
@@ -248,15 +234,10 @@ void CSendMsgDlg::Send()
         return;
     }
     send_->setEnabled(false);
-    // The window outlives the task (its destructor closes the call and waits), so the task may
-    // post the window's status texts.
-    sendClient_ = std::make_shared<CSocketWebservice>();
-    const StatusSink status = [this](const QString& text, int ms) { emit statusText(text, ms); };
-    sending_.setFuture(QtConcurrent::run([job, endpoint = login::endpointOf(s), status, client = sendClient_] {
-        SendResult result;
-        result.ok = RunSend(*client, endpoint, job, status, &result.failureBox);
-        return result;
-    }));
+    auto* sender = new MessageSender(job, login::endpointOf(s), this);
+    connect(sender, &MessageSender::finished, this, &CSendMsgDlg::onSendFinished);
+    connect(sender, &MessageSender::finished, sender, &QObject::deleteLater);
+    emit sendStarted(sender);
 }
 
 void CSendMsgDlg::onSendFinished(const SendResult& result)

@@ -3,9 +3,7 @@
 // counter, SMS, up to five uploaded attachments, and the send worker's two requests.
 #include "ui/skinned/skinned_dialog.h"
 
-#include <QFutureWatcher>
 #include <QStringList>
-#include <memory>
 
 class CQuelm_TreeCtrl;
 class CSkinButton;
@@ -15,7 +13,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
-class CSocketWebservice;
+namespace messaging {
+class MessageSender;
+struct SendResult;
+}
 namespace session {
 class Session;
 }
@@ -25,7 +26,6 @@ class CSendMsgDlg : public SkinnedDialog {
 public:
     // msgId -1: a new message; mode 0 reply, 1 forward.
     CSendMsgDlg(session::Session& session, qlonglong msgId, int mode, QWidget* parent = nullptr);
-    // A send still running is closed and waited for: its outcome has no window to go to.
     ~CSendMsgDlg() override;
 
     CQuelm_TreeCtrl* tree() const { return tree_; }
@@ -49,26 +49,23 @@ public slots:
     void Send();
 
 signals:
+    // A send has started. Whoever opened the window may adopt the sender (setParent) and take
+    // its status texts; otherwise the send belongs to this window and ends with it.
+    void sendStarted(messaging::MessageSender* sender);
     // The send worker's outcome reached the window.
     void sendFinished(bool ok);
-    // Progress for the main window's status line (displayMs 0 keeps the text).
-    void statusText(const QString& text, int displayMs);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct SendResult {
-        bool ok = false;
-        QString failureBox;
-    };
     void loadSource(qlonglong msgId, int mode);
     void addAttachmentEntry(const QString& entry);
     void showAttachments();
     void treeChecksChanged();
     void contentChanged();
-    void onSendFinished(const SendResult& result);
+    void onSendFinished(const messaging::SendResult& result);
     void showContentMenu(const QPoint& at);
     int box(const QString& text);
 
@@ -86,6 +83,4 @@ private:
     CSkinButton* removeAttachment_;
     CSkinButton* send_;
     QStringList attachments_;
-    QFutureWatcher<SendResult> sending_;
-    std::shared_ptr<CSocketWebservice> sendClient_;  // the running send's, closed when the window goes
 };

@@ -42,7 +42,7 @@ CUploadDlg::CUploadDlg(const QString& address, const QString& localPath, const Q
 
 CUploadDlg::~CUploadDlg()
 {
-    if (!task_.isFinished()) {
+    if (!task_.future().isFinished()) {
         stopTransfer();
         task_.waitForFinished();
     }
