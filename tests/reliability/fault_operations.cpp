@@ -5,6 +5,7 @@
 #include "core/stats/usage_reply.h"
 #include "db/db_connection.h"
 #include "demo_service.h"
+#include "messaging_ui_fixture.h"
 #include "selfupdate/update_folder.h"
 #include "ui/controls/skin_button.h"
 #include "ui/login/login_dlg.h"
@@ -61,6 +62,7 @@ public:
         inbox_->resize(788, 420);
         inbox_->show();
     }
+    void watch(WindowsProbe& probe) override { probe.watch(inbox_.get()); }
     void start() override { inbox_->OnInitDialog(); }
     bool finished() const override { return inbox_->fetcher() && !inbox_->fetcher()->busy(); }
     QString kept() const override { return tableCounts({QStringLiteral("MsgInfo"), QStringLiteral("MsgRelation")}); }
@@ -82,6 +84,7 @@ public:
         dlg_->contentBox()->setPlainText(QStringLiteral("明天上午开放日"));
         QObject::connect(dlg_.get(), &CSendMsgDlg::sendFinished, [this](bool ok) { outcome_ = ok ? 1 : 0; });
     }
+    void watch(WindowsProbe& probe) override { probe.adoptSends(*dlg_); }
     void start() override { dlg_->sendButton()->click(); }
     bool finished() const override { return outcome_ >= 0 && dlg_->sendButton()->isEnabled(); }
     // the message stays in the window to be sent again
