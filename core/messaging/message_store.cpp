@@ -4,6 +4,7 @@
 #include "db/db_connection.h"
 #include "db/db_transaction.h"
 #include "db/schema.h"
+#include "net/error_log.h"
 #include "net/xml/xml_document.h"
 
 #include <QDir>
@@ -162,7 +163,8 @@ StoreResult StoreMessageReply(const QString& programDirectory, int gardenId, CXm
             transaction.commit();
         }
         result.ok = true;
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         result = StoreResult{};
     }
     return result;
