@@ -14,12 +14,16 @@ constexpr int kCloseSliceMs = 5;
 }  // namespace
 
 MessageSender::MessageSender(const SendJob& job, const ServiceEndpoint& endpoint, QObject* parent)
-    : QObject(parent), client_(std::make_shared<CSocketWebservice>())
+    : QObject(parent), job_(job), endpoint_(endpoint), client_(std::make_shared<CSocketWebservice>())
 {
     connect(&task_, &QFutureWatcher<SendResult>::finished, this, [this] { emit finished(task_.result()); });
+}
+
+void MessageSender::start()
+{
     // this object outlives the task (see the destructor), so the task may emit its signal
     const StatusSink status = [this](const QString& text, int ms) { emit statusText(text, ms); };
-    task_.setFuture(QtConcurrent::run([job, endpoint, status, client = client_] {
+    task_.setFuture(QtConcurrent::run([job = job_, endpoint = endpoint_, status, client = client_] {
         SendResult result;
         result.ok = RunSend(*client, endpoint, job, status, &result.failureBox);
         return result;

@@ -18,11 +18,13 @@ struct SendResult {
 class MessageSender : public QObject {
     Q_OBJECT
 public:
-    // Starts at once on the shared pool, with a client of its own.
     MessageSender(const SendJob& job, const ServiceEndpoint& endpoint, QObject* parent = nullptr);
     // A send still running is closed and waited for (the task never waits for this thread).
     ~MessageSender() override;
 
+    // Runs the send on the shared pool, with a client of its own. Connect first: the task's
+    // first status text may come at once.
+    void start();
     bool running() const { return !task_.future().isFinished(); }
 
 signals:
@@ -30,6 +32,8 @@ signals:
     void finished(const messaging::SendResult& result);
 
 private:
+    SendJob job_;
+    ServiceEndpoint endpoint_;
     std::shared_ptr<CSocketWebservice> client_;
     QFutureWatcher<SendResult> task_;
 };

@@ -238,6 +238,7 @@ void CSendMsgDlg::Send()
     connect(sender, &MessageSender::finished, this, &CSendMsgDlg::onSendFinished);
     connect(sender, &MessageSender::finished, sender, &QObject::deleteLater);
     emit sendStarted(sender);
+    sender->start();
 }
 
 void CSendMsgDlg::onSendFinished(const SendResult& result)

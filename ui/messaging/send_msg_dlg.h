@@ -49,8 +49,9 @@ public slots:
     void Send();
 
 signals:
-    // A send has started. Whoever opened the window may adopt the sender (setParent) and take
-    // its status texts; otherwise the send belongs to this window and ends with it.
+    // A send starts when this returns. Whoever opened the window may adopt the sender
+    // (setParent) and take its status texts; otherwise the send belongs to this window and ends
+    // with it.
     void sendStarted(messaging::MessageSender* sender);
     // The send worker's outcome reached the window.
     void sendFinished(bool ok);
