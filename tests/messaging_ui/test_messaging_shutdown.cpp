@@ -16,6 +16,7 @@
 #include "core/messaging/attachment_upload.h"
 #include "core/login/service_endpoint.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -156,6 +157,33 @@ private slots:
             QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
             QVERIFY(probe_->boxes().isEmpty());
         }
+    }
+
+    // The compose window opened from the inbox closes while its send runs: the inbox carries the
+    // send on; closing the inbox then ends it.
+    void closingTheInboxWithASendItCarries()
+    {
+        QVERIFY(service_.setFault(QStringLiteral("NewMasterSendMsg"), QStringLiteral("delay"), 2000, 1));
+        auto inbox = std::make_unique<CRecBoxDlg>(TestSession(), nullptr);
+        probe_->watch(inbox.get());
+        inbox->OnInitDialog();
+        QTimer::singleShot(0, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* compose = qobject_cast<CSendMsgDlg*>(w)) {
+                    const int teacher = TestSession().data().TeacherList.first().TeacherId;
+                    recipients::Check(*compose->tree(), recipients::FindById(*compose->tree(), teacher));
+                    compose->contentBox()->setPlainText(QStringLiteral("随页面关闭"));
+                    compose->Send();
+                    compose->reject();
+                }
+            }
+        });
+        inbox->OpenCompose(-1, 0);
+        QTRY_VERIFY(probe_->statuses().contains(QStringLiteral("正在发送老师消息中.../0")));
+        QVERIFY(QThreadPool::globalInstance()->activeThreadCount() > 0);  // the send goes on
+        inbox.reset();
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QVERIFY(!probe_->statuses().contains(QStringLiteral("发送老师消息成功/3000")));
     }
 
     void closingTheInboxMidFetch()

@@ -191,6 +191,8 @@ void CMsgListPage::ClosePage()
     closed_ = true;
     if (fetcher_)
         fetcher_->shutdown();
+    // sends the page adopted end here, while the page is whole
+    qDeleteAll(findChildren<MessageSender*>(Qt::FindDirectChildrenOnly));
     delete view_;
     view_ = nullptr;
 }

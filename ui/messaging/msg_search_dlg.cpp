@@ -181,6 +181,7 @@ CMsgSearchDlg::~CMsgSearchDlg()
     prepare_.cancel();
     prepare_.waitForFinished();
     search_.waitForFinished();
+    qDeleteAll(findChildren<messaging::MessageSender*>(Qt::FindDirectChildrenOnly));
 }
 
 bool CMsgSearchDlg::busy() const
