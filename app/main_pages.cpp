@@ -2,6 +2,7 @@
 
 #include "ui/manage/master_manage_dlg.h"
 #include "ui/manage/notice_dlg.h"
+#include "session/session.h"
 #include "ui/messaging/home_com_dlg.h"
 
 namespace {
@@ -31,7 +32,9 @@ private:
 MainPageFactories makeMainPages()
 {
     MainPageFactories pages;
-    pages.messaging = [](session::Session&, QWidget* parent) { return std::make_unique<CHomeComDlg>(parent); };
+    pages.messaging = [](session::Session& session, QWidget* parent) {
+        return std::make_unique<CHomeComDlg>(session, parent);
+    };
     pages.statistics = [](session::Session& session, QWidget* parent) {
         return std::make_unique<WidgetPage<CMasterManageDlg>>(parent, session);
     };

@@ -12,7 +12,7 @@ namespace {
 
 int showBox(const platform::MessageBoxRequest& r)
 {
-    auto* owner = qobject_cast<QWidget*>(platform::windowObject(r.owner));
+    auto* owner = qobject_cast<QWidget*>(r.ownerWindow ? r.ownerWindow : platform::windowObject(r.owner));
     QMessageBox box(owner);
     box.setWindowTitle(r.caption);
     box.setText(r.text);

@@ -6,6 +6,7 @@
 #include "core/messaging/attachments.h"
 #include "core/messaging/message_send.h"
 #include "http/socket_webservice.h"
+#include "platform/message_box.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -65,8 +66,11 @@ bool uploadAll(const session::SessionData& s, const QStringList& files, QStringL
         QTextStream(stderr) << messaging::kUploadPreparingText << ' ' << file << Qt::endl;
         CHttpPut put;
         PUT_INFO job;
-        if (messaging::RunUpload(put, job, {messaging::UploadAddress(s.FileHost), file, stored, proxy}) !=
+        QString box;
+        if (messaging::RunUpload(put, job, {messaging::UploadAddress(s.FileHost), file, stored, proxy}, &box) !=
             messaging::UploadSucceeded) {
+            if (!box.isEmpty())
+                platform::messageBox(box, messaging::kUploadCaption);
             error = QStringLiteral("上传附件失败：") + file;
             return false;
         }
@@ -134,8 +138,11 @@ int runSend(const QStringList& arguments)
     }
     messaging::PrepareSend(draft, job);
     CSocketWebservice client;
-    if (!messaging::RunSend(client, fetchSettings(s).endpoint, job, stderrStatus()))
+    QString box;
+    if (!messaging::RunSend(client, fetchSettings(s).endpoint, job, stderrStatus(), &box)) {
+        platform::messageBox(box);
         return Refused;
+    }
     QTextStream(stdout) << QStringLiteral("已发送：%1 个孩子，%2 位老师，%3 个附件")
                                .arg(draft.children.size())
                                .arg(draft.teachers.size())

@@ -25,18 +25,31 @@ int firstButton(unsigned type)
 
 }  // namespace
 
-int messageBox(const QString& text, const QString& caption, unsigned type, WindowHandle owner)
+namespace {
+
+int ask(const MessageBoxRequest& request)
 {
     MessageBoxHandler handler;
     {
         QMutexLocker lock(&handlerMutex);
         handler = currentHandler();
     }
-    MessageBoxRequest request{owner, text, caption, type};
     if (handler)
         return handler(request);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    return firstButton(type);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+    return firstButton(request.type);
+}
+
+}  // namespace
+
+int messageBox(const QString& text, const QString& caption, unsigned type, WindowHandle owner)
+{
+    return ask(MessageBoxRequest{owner, text, caption, type});
+}
+
+int messageBox(const QString& text, const QString& caption, unsigned type, QObject* owner)
+{
+    return ask(MessageBoxRequest{0, text, caption, type, owner});
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)

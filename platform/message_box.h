@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 namespace platform {
 
 enum MessageBoxType : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
@@ -18,6 +20,7 @@ struct MessageBoxRequest {
     QString text;
     QString caption;
     unsigned type = MB_OK;
+    QObject* ownerWindow = nullptr;  // the window the box belongs to, when given as an object
 };
 
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
@@ -25,6 +28,8 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // Shows (or, under a test handler, records) a message box and returns the button pressed.
 int messageBox(const QString& text, const QString& caption = kAppCaption, unsigned type = MB_OK,
                WindowHandle owner = 0);
+// The same, owned by a window object (the user-interface thread only).
+int messageBox(const QString& text, const QString& caption, unsigned type, QObject* owner);
 
 // Installs the handler; returns the previous one. Without any handler the text goes to stderr
 // and the default button (OK / Yes) is the answer.

@@ -1,7 +1,6 @@
 #include "core/messaging/attachment_upload.h"
 
 #include "http/host_address.h"
-#include "platform/message_box.h"
 
 namespace messaging {
 
@@ -15,7 +14,7 @@ QString UploadProgressText(int speed, int progress)
     return QStringLiteral("上传速度:%1kb/s  进度:%2.%3% ").arg(speed).arg(progress / 100).arg(progress % 100);
 }
 
-UploadOutcome RunUpload(CHttpPut& put, PUT_INFO& job, const UploadRequest& request)
+UploadOutcome RunUpload(CHttpPut& put, PUT_INFO& job, const UploadRequest& request, QString* failureBox)
 {
     put.SetUrl(request.address, request.localPath, request.storedName, request.proxy.useProxy, request.proxy.proxyAdd,
                request.proxy.proxyPort, request.proxy.proxyUser, request.proxy.proxyPassword);
@@ -24,8 +23,8 @@ UploadOutcome RunUpload(CHttpPut& put, PUT_INFO& job, const UploadRequest& reque
     int progress = 0;
     const int result = put.StartUploadFile(job, progress);
     if (result == HTTPPUT_FAILED || result == HTTPPUT_REFUSED) {
-        platform::messageBox(QStringLiteral("上传附件失败  错误信息:%1").arg(put.GetSocketLastError()), kUploadCaption,
-                             platform::MB_OK);
+        if (failureBox)
+            *failureBox = QStringLiteral("上传附件失败  错误信息:%1").arg(put.GetSocketLastError());
         return UploadFailed;
     }
     if (result == HTTPPUT_STOPPED)

@@ -7,7 +7,7 @@
 
 namespace messaging {
 
-// The upload window's end report (WM_UPLOAD_PROGRESS, wParam 2): lParam one of these.
+// How an upload ended.
 enum UploadOutcome : int { UploadSucceeded = 0, UploadFailed = 1, UploadEndedByLibrary = 3 };
 
 inline const QString kUploadCaption = QStringLiteral("Lumaqi园长端");
@@ -30,8 +30,9 @@ struct UploadRequest {
     ServiceEndpoint proxy;  // its proxy values are used
 };
 
-// Uploads on put (the window may Close() it, or set job.stop). A failed upload shows
-// "上传附件失败  错误信息:%s" with the socket's error (caption "Lumaqi园长端") before it reports.
-UploadOutcome RunUpload(CHttpPut& put, PUT_INFO& job, const UploadRequest& request);
+// Uploads on put (the window may Close() it, or set job.stop). For a failed upload failureBox
+// receives "上传附件失败  错误信息:%s" with the socket's error, which the window shows with the
+// caption kUploadCaption.
+UploadOutcome RunUpload(CHttpPut& put, PUT_INFO& job, const UploadRequest& request, QString* failureBox = nullptr);
 
 }  // namespace messaging

@@ -1,6 +1,5 @@
 #include "core/messaging/attachments.h"
 
-#include "session/session_data.h"
 #include "http/host_address.h"
 
 #include <QFileInfo>
@@ -60,14 +59,14 @@ QStringList SplitAttachmentList(const QString& att)
     return att.split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
-QList<AttachmentLink> AttachmentLinks(const QString& att, const QString& httpHost)
+QList<AttachmentLink> AttachmentLinks(const QString& att, const QString& httpHost, const QString& fileHost)
 {
     QList<AttachmentLink> links;
     for (const QString& piece : att.split(QLatin1Char(':'))) {
         const qsizetype bar = piece.indexOf(QLatin1Char('|'));
         if (bar < 0)
             continue;
-        links.append({piece.left(bar), http::hostUrl(http::inSchemeOf(httpHost, session::state().FileHost),
+        links.append({piece.left(bar), http::hostUrl(http::inSchemeOf(httpHost, fileHost),
                                                      QStringLiteral("/Attachments/") + piece.mid(bar + 1))});
     }
     return links;

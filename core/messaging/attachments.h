@@ -36,12 +36,13 @@ QString JoinAttachmentList(const QStringList& entries);
 // left out.
 QStringList SplitAttachmentList(const QString& att);
 
-// The message view's attachments: the shown name and the address of each entry with a "|".
+// The message view's attachments: the shown name and the address of each entry with a "|", on
+// the message's host in the scheme of the configured file host.
 struct AttachmentLink {
     QString name;
     QString url;
 };
-QList<AttachmentLink> AttachmentLinks(const QString& att, const QString& httpHost);
+QList<AttachmentLink> AttachmentLinks(const QString& att, const QString& httpHost, const QString& fileHost);
 // "%d个"
 QString AttachmentCountText(int count);
 

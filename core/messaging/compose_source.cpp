@@ -4,6 +4,7 @@
 #include "core/messaging/attachments.h"
 #include "db/db_connection.h"
 #include "db/schema.h"
+#include "net/error_log.h"
 
 #include <mutex>
 
@@ -21,7 +22,8 @@ void readFirstRow(const QString& programDirectory, const QString& sql, qlonglong
         CDbQuery q = connection.runQuery(sql, {msgId});
         if (!q.atEnd())
             read(q);
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         // the window starts empty
     }
 }

@@ -3,6 +3,7 @@
 #include "core/messaging/message_time.h"
 #include "db/db_connection.h"
 #include "db/schema.h"
+#include "net/error_log.h"
 
 #include <sqlite3.h>
 
@@ -28,7 +29,8 @@ FetchWindow ComputeFetchWindow(const QString& programDirectory, int gardenId, Ma
             connection.runQuery(QStringLiteral("select max(intime) as intime from MsgInfo where GardenId=?"), {gardenId});
         if (!latest.atEnd() && latest.columnType(0) != SQLITE_NULL)
             window.start = latest.textColumn(QStringLiteral("intime"));
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         // the default window still fetches; duplicates are skipped when stored
     }
     return window;

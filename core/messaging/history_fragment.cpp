@@ -1,6 +1,5 @@
 #include "core/messaging/history_fragment.h"
 
-#include "session/session_data.h"
 #include "core/messaging/message_time.h"
 #include "http/host_address.h"
 #include "net/xml/xml_document.h"
@@ -29,12 +28,12 @@ void setFont(CXmlDocument& doc, const QString& colour)
 }
 
 // Leaves the document with the block's outer div as the current element of the top level.
-void appendBlock(CXmlDocument& doc, const HistoryRow& row, int principalId)
+void appendBlock(CXmlDocument& doc, const HistoryRow& row, int principalId, const QString& fileHost)
 {
     doc.AppendElement(u"div");
     doc.SetAttribute(u"class", QStringLiteral("pdiv"));
     doc.SetAttribute(u"sid", QStringLiteral("123"));
-    doc.SetAttribute(u"b", http::hostUrl(http::inSchemeOf(row.HttpHost, session::state().FileHost),
+    doc.SetAttribute(u"b", http::hostUrl(http::inSchemeOf(row.HttpHost, fileHost),
                                          QStringLiteral("/Attachment/")));
     doc.SetAttribute(u"f", row.att);
 
@@ -78,11 +77,11 @@ QString SenderColour(const HistoryRow& row, int principalId)
     return row.sendid == principalId ? kPrincipalColour : kOthersColour;
 }
 
-QString BuildHistoryFragment(const QList<HistoryRow>& rows, int principalId)
+QString BuildHistoryFragment(const QList<HistoryRow>& rows, int principalId, const QString& fileHost)
 {
     CXmlDocument doc;
     for (const HistoryRow& row : rows)
-        appendBlock(doc, row, principalId);
+        appendBlock(doc, row, principalId, fileHost);
     return withEndTags(doc.Text());
 }
 

@@ -28,6 +28,6 @@ QString SenderColour(const HistoryRow& row, int principalId);
 
 // The blocks of rows, siblings in query order. Empty elements are written with an end tag, as
 // an HTML parser would otherwise leave them open and nest what follows inside them.
-QString BuildHistoryFragment(const QList<HistoryRow>& rows, int principalId);
+QString BuildHistoryFragment(const QList<HistoryRow>& rows, int principalId, const QString& fileHost);
 
 }  // namespace messaging

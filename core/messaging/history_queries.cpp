@@ -4,6 +4,7 @@
 #include "core/messaging/paging.h"
 #include "db/db_connection.h"
 #include "db/schema.h"
+#include "net/error_log.h"
 
 #include <mutex>
 
@@ -58,7 +59,8 @@ HistoryPage LoadHistoryPage(const QString& programDirectory, int gardenId, int c
         for (CDbQuery q = connection.runQuery(kPageSql, pageValues); !q.atEnd(); q.advance())
             result.rows.append(historyRow(q));
         result.ok = true;
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         result.ok = false;
         result.rows.clear();
     }

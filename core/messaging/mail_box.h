@@ -13,7 +13,4 @@ constexpr int daysBack(MailBox box)
     return box == MailBox::Inbox ? kInboxDaysBack : kOutboxDaysBack;
 }
 
-// WM_MSG_SYNC codes.
-enum SyncCode : int { SyncFetch = 0, SyncWorkerDone = 2, SyncDataStored = 3 };
-
 }  // namespace messaging

@@ -23,9 +23,6 @@ MessageFetcher::MessageFetcher(Options options, QObject* parent)
 {
     shared_->settings = options_.settings;
     worker::CallWorker::Options calls;
-    calls.page = options_.page;
-    calls.syncMessage = platform::WM_MSG_SYNC;
-    calls.status = options_.status;
     calls.startText = kFetchingText;
     calls.failedText = kFetchFailedText;
     calls.failedMs = kNoWorkerMs;
@@ -49,6 +46,8 @@ MessageFetcher::MessageFetcher(Options options, QObject* parent)
         return FetchMessages(client, shared->settings, window, status) == FetchOutcome::Stored;
     };
     calls_ = std::make_unique<worker::CallWorker>(std::move(calls), std::move(job));
+    connect(calls_.get(), &worker::CallWorker::statusText, this, &MessageFetcher::statusText);
+    connect(calls_.get(), &worker::CallWorker::finished, this, &MessageFetcher::onCallFinished);
     autoFetch_.setInterval(options_.autoFetchMs);
     autoFetch_.setSingleShot(true);
     connect(&autoFetch_, &QTimer::timeout, this, &MessageFetcher::onAutoFetch);
@@ -77,13 +76,11 @@ void MessageFetcher::onAutoFetch()
     startFetch();
 }
 
-bool MessageFetcher::handleSyncMessage(platform::WPARAM code)
+void MessageFetcher::onCallFinished(bool stored)
 {
-    if (!calls_->handleSyncMessage(code))
-        return code == SyncDataStored;  // data stored before a shutdown still reloads the list
-    if (options_.autoFetch)
+    if (stored && options_.autoFetch)
         autoFetch_.start();
-    return true;
+    emit fetchFinished(stored);
 }
 
 FetchWindow MessageFetcher::window() const

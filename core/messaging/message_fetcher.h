@@ -1,12 +1,10 @@
 #pragma once
 // The fetch state of one list page: its call worker (thread, busy counter, web-service client,
-// retry) and the automatic-fetch timer. Lives on the page's thread; the worker reports to the page
-// with WM_MSG_SYNC (code 2 done, code 3 data stored), which the page hands to handleSyncMessage.
+// retry) and the automatic-fetch timer. Lives on the page's thread and reports there.
 #include "core/messaging/fetch_window.h"
 #include "core/messaging/mail_box.h"
 #include "core/messaging/message_fetch.h"
 #include "core/worker/call_worker.h"
-#include "platform/messages.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -25,9 +23,7 @@ public:
 
     struct Options {
         MailBox box = MailBox::Inbox;
-        platform::WindowHandle page = 0;
         FetchSettings settings;
-        StatusSink status;
         // the inbox with main.ini auto_get_msg "1": fetch again 30 s after each store
         bool autoFetch = false;
         int autoFetchMs = kAutoFetchMs;
@@ -45,12 +41,8 @@ public:
     void startFetch();
     // The "接收" button: stops the automatic timer, then starts a fetch.
     void fetchNow();
-    // WM_MSG_SYNC from the worker. True when the page should reload its list (code 3).
-    bool handleSyncMessage(platform::WPARAM code);
-
-    // Ends the worker: closes the running call, shows "关闭窗口中", and waits for the worker
-    // while delivering what it sends to this thread. Called by the page's close while it is
-    // still whole; the destructor calls it too.
+    // Ends the worker: closes the running call, shows "关闭窗口中" and joins the worker. Called
+    // by the page's close while it is still whole; the destructor calls it too.
     void shutdown();
 
     bool busy() const { return calls_->busy(); }
@@ -60,9 +52,16 @@ public:
     // The window of the latest request.
     FetchWindow window() const;
 
+signals:
+    void statusText(const QString& text, int displayMs);
+    // A fetch has ended and the worker is free; stored when the reply went into the tables (the
+    // page reloads its list).
+    void fetchFinished(bool stored);
+
 private:
     struct Shared;
     void onAutoFetch();
+    void onCallFinished(bool stored);
 
     Options options_;
     std::shared_ptr<Shared> shared_;

@@ -7,6 +7,7 @@
 #include "db/db_connection.h"
 #include "db/db_transaction.h"
 #include "db/schema.h"
+#include "net/error_log.h"
 
 #include <array>
 #include <mutex>
@@ -233,7 +234,8 @@ ListPage LoadListPage(const QString& programDirectory, const ListFilter& request
             fillOutbox(connection, filter, offset, result.rows);
         reading.commit();
         result.ok = true;
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         result.ok = false;
     }
     return result;
@@ -263,7 +265,8 @@ bool DeleteMessages(const QString& programDirectory, MailBox box, const QList<ql
         }
         transaction.commit();
         return true;
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         return false;
     }
 }
@@ -276,7 +279,8 @@ bool MarkMessageRead(const QString& programDirectory, qlonglong msgId)
         connection.open(ConfigPath(programDirectory));
         connection.runStatement(QStringLiteral("Update MsgInfo Set new=0 Where MsgId=?"), {msgId});
         return true;
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         return false;
     }
 }
@@ -291,7 +295,8 @@ QList<PersonName> LoadSearchNames(const QString& programDirectory)
                                                              "UNION SELECT TeacherId as id ,name FROM  teacherinfo t"));
              !q.atEnd(); q.advance())
             names.append({longColumn(q, QStringLiteral("id")), q.textColumn(QStringLiteral("name"))});
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         // the search box works without completion
     }
     return names;

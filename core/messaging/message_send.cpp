@@ -4,10 +4,6 @@
 #include "core/messaging/compose_text.h"
 #include "http/socket_webservice.h"
 #include "net/xml/xml_document.h"
-#include "platform/message_box.h"
-#include "platform/message_port.h"
-
-#include <thread>
 
 namespace messaging {
 
@@ -30,14 +26,15 @@ const AudienceTexts kTeachersTexts{QStringLiteral("正在发送老师消息中..
                                    QStringLiteral("发送老师失败")};
 
 bool sendOne(CSocketWebservice& client, const ServiceEndpoint& endpoint, const QString& request,
-             const AudienceTexts& texts, platform::WindowHandle owner, const StatusSink& status)
+             const AudienceTexts& texts, const StatusSink& status, QString* failureBox)
 {
     showStatus(status, texts.sending, 0);
     QString reply;
     QString error;
     const auto fail = [&](const QString& statusText, int ms, const QString& boxText) {
         showStatus(status, statusText, ms);
-        platform::messageBox(boxText, platform::kAppCaption, platform::MB_OK, owner);
+        if (failureBox)
+            *failureBox = boxText;
         return false;
     };
     if (!CallWebMethod(client, endpoint, WebMethods::NewMasterSendMsg, {request}, reply, error))
@@ -90,24 +87,16 @@ QString PrepareSend(const ComposeDraft& draft, SendJob& job)
     return {};
 }
 
-bool RunSend(CSocketWebservice& client, const ServiceEndpoint& endpoint, const SendJob& job, const StatusSink& status)
+bool RunSend(CSocketWebservice& client, const ServiceEndpoint& endpoint, const SendJob& job, const StatusSink& status,
+             QString* failureBox)
 {
     if (!job.childrenRequest.isEmpty() &&
-        !sendOne(client, endpoint, job.childrenRequest, kChildrenTexts, job.owner, status))
+        !sendOne(client, endpoint, job.childrenRequest, kChildrenTexts, status, failureBox))
         return false;
     if (!job.teachersRequest.isEmpty() &&
-        !sendOne(client, endpoint, job.teachersRequest, kTeachersTexts, job.owner, status))
+        !sendOne(client, endpoint, job.teachersRequest, kTeachersTexts, status, failureBox))
         return false;
     return true;
-}
-
-void StartSendThread(const SendJob& job, const ServiceEndpoint& endpoint, const StatusSink& status)
-{
-    std::thread([job, endpoint, status] {
-        CSocketWebservice client;
-        const bool ok = RunSend(client, endpoint, job, status);
-        platform::postMessage(job.owner, WM_SEND_FINISHED, ok ? 1 : 0);
-    }).detach();
 }
 
 }  // namespace messaging

@@ -3,7 +3,6 @@
 // and teachers) and the send worker's two calls of "NewMasterSendMsg" with their outcomes.
 #include "core/messaging/status_sink.h"
 #include "net/web_method.h"
-#include "platform/messages.h"
 
 #include <QList>
 #include <QString>
@@ -12,9 +11,6 @@
 class CSocketWebservice;
 
 namespace messaging {
-
-// Posted by the send worker to the compose window: wParam 1 when every request succeeded.
-constexpr unsigned WM_SEND_FINISHED = platform::WM_USER + 11;
 
 // One chosen receiver: its id and the id of the tree node above it (a child's class; 0 when
 // that node is a group node).
@@ -35,7 +31,6 @@ struct ComposeDraft {
 
 // What the send worker takes: a request text per audience, empty when nobody of it is chosen.
 struct SendJob {
-    platform::WindowHandle owner = 0;
     QString childrenRequest;
     QString teachersRequest;
 };
@@ -56,13 +51,9 @@ QString BuildSendRequest(const ComposeDraft& draft, int rtype, const QList<SendR
 QString PrepareSend(const ComposeDraft& draft, SendJob& job);
 
 // The send worker's calls, on its own client: children first, then teachers; the first failure
-// ends the send. Shows the status texts and the message boxes (owned by job.owner). True when
-// every request succeeded.
+// ends the send. Shows the status texts. True when every request succeeded; otherwise
+// failureBox receives the text of the message box the window shows (caption kAppCaption).
 bool RunSend(CSocketWebservice& client, const ServiceEndpoint& endpoint, const SendJob& job,
-             const StatusSink& status);
-
-// Starts RunSend on a detached worker with its own client; it posts WM_SEND_FINISHED to the
-// owner at the end.
-void StartSendThread(const SendJob& job, const ServiceEndpoint& endpoint, const StatusSink& status);
+             const StatusSink& status, QString* failureBox = nullptr);
 
 }  // namespace messaging

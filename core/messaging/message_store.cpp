@@ -3,6 +3,7 @@
 #include "core/messaging/reply_writer.h"
 #include "core/messaging/store_row_hook.h"
 #include "db/db_transaction.h"
+#include "net/error_log.h"
 #include "net/xml/xml_document.h"
 
 namespace messaging {
@@ -48,7 +49,8 @@ StoreResult StoreMessageReply(const QString& programDirectory, int gardenId, CXm
             transaction.commit();
         }
         result.ok = true;
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         result = StoreResult{};
     }
     return result;

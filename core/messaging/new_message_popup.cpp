@@ -2,6 +2,7 @@
 
 #include "db/db_connection.h"
 #include "db/schema.h"
+#include "net/error_log.h"
 
 namespace messaging {
 
@@ -22,7 +23,8 @@ bool MarkAllAnnounced(const QString& programDirectory)
         connection.open(ConfigPath(programDirectory));
         connection.runStatement(QStringLiteral("Update MsgInfo Set E1='1'"));
         return true;
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(programDirectory, e.errorMessage());
         return false;
     }
 }

@@ -1,14 +1,12 @@
 #pragma once
-// One page's web-service worker: a thread with its own client that runs the page's call, and the
-// page-side state around it (busy counter, the 300 ms retry while a call runs, the shutdown).
-// Lives on the page's thread; the worker reports to the page with the page's sync message (code 2
-// done, code 3 data ready), which the page hands to handleSyncMessage.
+// One page's web-service worker: a QThread the worker owns, with its own client, that runs the
+// page's call, and the page-side state around it (busy counter, the 300 ms retry while a call
+// runs, the shutdown). Lives on the page's thread and reports there through its signals.
 #include "http/socket_webservice.h"
-#include "platform/message_thread.h"
-#include "platform/messages.h"
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -16,23 +14,21 @@
 
 namespace worker {
 
-enum SyncCode : platform::WPARAM { SyncStart = 0, SyncWorkerDone = 2, SyncDataReady = 3 };
-
-// displayMs: 0 keeps the text until the next one. May be called from the worker.
+// displayMs: 0 keeps the text until the next one.
 using StatusSink = std::function<void(const QString& text, int displayMs)>;
 
+class CallRunner;
+
 class CallWorker : public QObject {
+    Q_OBJECT
 public:
     static constexpr int kRetryMs = 300;
 
-    // Runs on the worker with the worker's client; the status sink goes quiet once the worker is
-    // closing. True when there is data for the page (code 3).
+    // Runs on the worker thread with the worker's client; the status sink posts to statusText
+    // and goes quiet once the worker is closing. True when there is data for the page.
     using Job = std::function<bool(CSocketWebservice& client, const StatusSink& status)>;
 
     struct Options {
-        platform::WindowHandle page = 0;
-        unsigned syncMessage = 0;  // what the page receives the codes as
-        StatusSink status;
         QString startText;   // shown as a call starts, until the next text
         QString failedText;  // shown when no worker can take the call
         int failedMs = 0;
@@ -49,10 +45,9 @@ public:
     // Starts a call. While the worker is busy the running call is closed and the request is
     // retried every 300 ms until the worker is free.
     void request();
-    // The page's sync message from the worker. True for code 3 while the worker is not shut down.
-    bool handleSyncMessage(platform::WPARAM code);
-    // Ends the worker: closes the running call, shows the closing text and waits for the worker
-    // while delivering what it sends to this thread. Safe to call twice; the destructor calls it.
+    // Ends the worker: closes the running call, shows the closing text and joins the thread.
+    // The worker never waits for this thread, so the join needs no event loop. Safe to call
+    // twice; the destructor calls it.
     void shutdown();
 
     bool busy() const { return busy_.load() != 0; }
@@ -60,15 +55,21 @@ public:
     bool threadFailed() const { return threadFailed_; }
     bool isShutDown() const { return shutDown_; }
 
+signals:
+    void statusText(const QString& text, int displayMs);
+    // A call has ended and the worker is free again; dataReady when the job returned true.
+    // Not emitted once the worker is shut down.
+    void finished(bool dataReady);
+
 private:
-    struct Shared;
     void begin();
     void onRetry();
+    void onCallDone(bool dataReady);
 
     Options options_;
-    std::shared_ptr<Shared> shared_;
     std::atomic<int> busy_{0};
-    platform::MessageThread thread_;
+    QThread thread_;
+    CallRunner* runner_ = nullptr;  // lives on thread_
     bool threadFailed_ = false;
     bool shutDown_ = false;
     QTimer retry_;

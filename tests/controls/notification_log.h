@@ -1,30 +1,37 @@
 #pragma once
-// An owner window for control tests: records every WM_NOTIFY it receives, copying the record
-// while it is alive, as a real owner must.
-#include "platform/message_port.h"
-#include "ui/controls/control_notify.h"
+// An owner for control tests: records every notification signal of the controls it watches,
+// copying what it carries while the call lasts, as a real owner must.
+#include "ui/controls/quelm_msg_list_ctrl.h"
+#include "ui/controls/quelm_tree_ctrl.h"
 
+#include <QObject>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
-class NotificationLog {
+class NotificationLog : public QObject {
 public:
+    enum Kind : unsigned { LeftPress, RightPress, CheckToggled, ColumnClick };
+
     struct Entry {
-        platform::WPARAM wParam = 0;
-        CONTROL_NOTIFY record;
+        Kind kind = LeftPress;
+        std::uintptr_t first = 0;   // the row (tree item or list row record); the column of a header click
+        std::uintptr_t second = 0;  // the tree item's record
+        LVHITTESTINFO hit;          // where a list press hit
     };
 
-    NotificationLog();
+    void watch(CQuelm_TreeCtrl& tree);
+    void watch(CQuelm_MsgListCtrl& list);
 
-    platform::WindowHandle handle() const { return port_.handle(); }
     const std::vector<Entry>& entries() const { return entries_; }
     std::vector<unsigned> codes() const;
     void clear() { entries_.clear(); }
-    // Runs inside the send, after the entry was recorded.
+    // Runs inside the signal, after the entry was recorded.
     void onNotify(std::function<void(const Entry&)> reaction) { reaction_ = std::move(reaction); }
 
 private:
+    void record(const Entry& entry);
+
     std::vector<Entry> entries_;
     std::function<void(const Entry&)> reaction_;
-    platform::MessagePort port_;
 };

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kListId = 1012;
 const COLORREF kBk = RGB(214, 242, 243);
 const COLORREF kClickedBk = RGB(100, 200, 100);
 const COLORREF kFrame = RGB(150, 150, 150);
@@ -54,8 +53,7 @@ struct Fixture {
     {
         picture.fill(QColor(255, 128, 0));
         list.LoadImages(skin.programDirectory());
-        list.setOwner(owner.handle());
-        list.setControlId(kListId);
+        owner.watch(list);
         list.setFrameShape(QFrame::NoFrame);
         list.resize(700, 300);
         list.InsertColumn(0, "", 50);
@@ -64,7 +62,7 @@ struct Fixture {
         for (int i = 0; i < rows; ++i)
             addRow(makeCell(LIST_CELL_IMAGE, {}, 0, &picture));
         owner.onNotify([this](const NotificationLog::Entry& entry) {
-            hits.push_back(*reinterpret_cast<const LVHITTESTINFO*>(entry.record.second));
+            hits.push_back(entry.hit);
         });
         list.show();
     }
@@ -155,21 +153,17 @@ void TestQuelmMsgListCtrl::leftPressNotifiesOnceOrTwice()
     f.cell(1, 0).check = check;
     int checkSeenFirst = -2;
     f.owner.onNotify([&](const NotificationLog::Entry& entry) {
-        f.hits.push_back(*reinterpret_cast<const LVHITTESTINFO*>(entry.record.second));
+        f.hits.push_back(entry.hit);
         if (checkSeenFirst == -2)
             checkSeenFirst = f.cell(1, 0).check;
     });
     f.press(f.at(1, 0, offset.x(), offset.y()));
 
-    QCOMPARE(f.owner.codes(), std::vector<unsigned>(size_t(notifications), platform::NM_LIST_LEFT_PRESS));
+    QCOMPARE(f.owner.codes(), std::vector<unsigned>(size_t(notifications), NotificationLog::LeftPress));
     QCOMPARE(f.cell(1, 0).check, checkAfter);
     QCOMPARE(checkSeenFirst, checkAfter);  // the flip happens before the first notification
     for (size_t i = 0; i < f.hits.size(); ++i) {
-        const auto& record = f.owner.entries()[i].record;
-        QCOMPARE(record.first, reinterpret_cast<std::uintptr_t>(f.list.GetItemData(1)));
-        QCOMPARE(record.hdr.idFrom, std::uintptr_t(kListId));
-        QCOMPARE(record.hdr.hwndFrom, f.list.handle());
-        QCOMPARE(f.owner.entries()[i].wParam, platform::WPARAM(kListId));
+        QCOMPARE(f.owner.entries()[i].first, reinterpret_cast<std::uintptr_t>(f.list.GetItemData(1)));
         QCOMPARE(f.hits[i].iItem, 1);
         QCOMPARE(f.hits[i].iSubItem, 0);
     }
@@ -184,12 +178,12 @@ void TestQuelmMsgListCtrl::rightPressAndEmptySpace()
     QCOMPARE(f.list.GetItemData(0)->clickedColumn, 2);
     int selectionSeen = -2;  // the owner builds its menu from the selection while notified
     f.owner.onNotify([&](const NotificationLog::Entry& entry) {
-        f.hits.push_back(*reinterpret_cast<const LVHITTESTINFO*>(entry.record.second));
+        f.hits.push_back(entry.hit);
         selectionSeen = f.list.GetSelectionMark();
     });
     f.press(f.at(1, 1, 30, 10), Qt::RightButton);
     QCOMPARE(selectionSeen, 1);
-    QCOMPARE(f.owner.codes(), (std::vector<unsigned>{platform::NM_LIST_LEFT_PRESS, platform::NM_LIST_RIGHT_PRESS}));
+    QCOMPARE(f.owner.codes(), (std::vector<unsigned>{NotificationLog::LeftPress, NotificationLog::RightPress}));
     QCOMPARE(f.hits.back().iSubItem, 1);
     QCOMPARE(f.list.GetItemData(0)->clickedColumn, -1);  // one clicked cell in the whole list
     QCOMPARE(f.list.GetItemData(1)->clickedColumn, 1);
@@ -363,8 +357,8 @@ void TestQuelmMsgListCtrl::headerClickAndResize()
     CQuelm_HeaderCtrl* header = f.list.GetHeaderCtrl();
     f.owner.onNotify(nullptr);
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(100, 10));
-    QCOMPARE(f.owner.codes(), std::vector<unsigned>{LVN_COLUMNCLICK});
-    QCOMPARE(f.owner.entries().front().record.first, std::uintptr_t(1));
+    QCOMPARE(f.owner.codes(), std::vector<unsigned>{NotificationLog::ColumnClick});
+    QCOMPARE(f.owner.entries().front().first, std::uintptr_t(1));
 
     // dragging the divider between columns 1 and 2 widens column 1 and moves column 2
     QTest::mousePress(header, Qt::LeftButton, {}, QPoint(170, 10));

@@ -13,7 +13,6 @@ using HTREEITEM = CQuelm_TreeCtrl::HTREEITEM;
 
 namespace {
 
-constexpr int kTreeId = 1005;
 
 // A (group)           row 0, level 0
 //   c1 (class)        row 1, level 1
@@ -32,8 +31,7 @@ struct Fixture {
     Fixture()
     {
         tree.LoadImages(skin.programDirectory());
-        tree.setOwner(owner.handle());
-        tree.setControlId(kTreeId);
+        owner.watch(tree);
         tree.setFrameShape(QFrame::NoFrame);
         tree.resize(300, 240);
         add("A", nullptr, 1);
@@ -149,10 +147,10 @@ void TestQuelmTreeCtrl::checkBoxClicksKeepAncestorsConsistent()
     for (const QString& name : clicks)
         f.click(f.checkBoxCentre(name));
     QCOMPARE(f.states(), states);
-    QCOMPARE(f.owner.codes(), std::vector<unsigned>(size_t(clicks.size()), platform::NM_TREE_CHECK_TOGGLED));
+    QCOMPARE(f.owner.codes(), std::vector<unsigned>(size_t(clicks.size()), NotificationLog::CheckToggled));
     const auto& last = f.owner.entries().back();
-    QCOMPARE(last.record.first, reinterpret_cast<std::uintptr_t>(f.items[clicks.last()]));
-    QCOMPARE(last.record.second, reinterpret_cast<std::uintptr_t>(f.tree.GetItemData(f.items[clicks.last()])));
+    QCOMPARE(last.first, reinterpret_cast<std::uintptr_t>(f.items[clicks.last()]));
+    QCOMPARE(last.second, reinterpret_cast<std::uintptr_t>(f.tree.GetItemData(f.items[clicks.last()])));
 }
 
 void TestQuelmTreeCtrl::checkBoxHitRectangleFollowsLevel_data()
@@ -185,7 +183,7 @@ void TestQuelmTreeCtrl::checkBoxHitRectangleFollowsLevel()
     Fixture f;
     f.click(QPoint(x, f.row(node) * 20 + y));
     QCOMPARE(f.owner.codes(),
-             std::vector<unsigned>{onCheckBox ? platform::NM_TREE_CHECK_TOGGLED : platform::NM_LIST_LEFT_PRESS});
+             std::vector<unsigned>{onCheckBox ? NotificationLog::CheckToggled : NotificationLog::LeftPress});
     QCOMPARE(f.tree.GetItemData(f.items[node])->checkState, onCheckBox ? 2 : 0);
 }
 
@@ -202,18 +200,15 @@ void TestQuelmTreeCtrl::rowClickSelectsAndTogglesWithoutChangingChecks()
     QCOMPARE(f.states(), before);
     QCOMPARE(f.owner.entries().size(), size_t(1));
     const auto& entry = f.owner.entries().front();
-    QCOMPARE(entry.wParam, platform::WPARAM(kTreeId));
-    QCOMPARE(entry.record.hdr.code, platform::NM_LIST_LEFT_PRESS);
-    QCOMPARE(entry.record.hdr.idFrom, std::uintptr_t(kTreeId));
-    QCOMPARE(entry.record.hdr.hwndFrom, f.tree.handle());
-    QCOMPARE(entry.record.first, reinterpret_cast<std::uintptr_t>(f.items["c1"]));
-    QCOMPARE(entry.record.second, reinterpret_cast<std::uintptr_t>(f.tree.GetItemData(f.items["c1"])));
+    QCOMPARE(entry.kind, NotificationLog::LeftPress);
+    QCOMPARE(entry.first, reinterpret_cast<std::uintptr_t>(f.items["c1"]));
+    QCOMPARE(entry.second, reinterpret_cast<std::uintptr_t>(f.tree.GetItemData(f.items["c1"])));
 
     // the rows below moved up: g1's old place is c2 now, and a second click expands again
     QCOMPARE(f.tree.HitTest(QPoint(200, 2 * 20 + 10)), f.items["c2"]);
     f.click(QPoint(200, f.row("c1") * 20 + 10));
     QVERIFY(f.tree.IsExpanded(f.items["c1"]));
-    QCOMPARE(f.owner.codes(), (std::vector<unsigned>{platform::NM_LIST_LEFT_PRESS, platform::NM_LIST_LEFT_PRESS}));
+    QCOMPARE(f.owner.codes(), (std::vector<unsigned>{NotificationLog::LeftPress, NotificationLog::LeftPress}));
 
     // a click below the last row reaches nobody
     f.click(QPoint(100, 8 * 20 + 5));

@@ -136,15 +136,15 @@ private slots:
 
     void messageViewAttachments()
     {
-        const QList<AttachmentLink> links = AttachmentLinks("a.doc|X.doc:b.jpg|Y.jpg:", "files.example:8080");
+        const QList<AttachmentLink> links = AttachmentLinks("a.doc|X.doc:b.jpg|Y.jpg:", "files.example:8080", QString());
         QCOMPARE(links.size(), 2);
         QCOMPARE(links[0].name, QStringLiteral("a.doc"));
         QCOMPARE(links[1].name, QStringLiteral("b.jpg"));
         QCOMPARE(links[0].url, QStringLiteral("http://files.example:8080/Attachments/X.doc"));
         QCOMPARE(links[1].url, QStringLiteral("http://files.example:8080/Attachments/Y.jpg"));
         QCOMPARE(AttachmentCountText(links.size()), QStringLiteral("2个"));
-        QVERIFY(AttachmentLinks("", "h").isEmpty());
-        QCOMPARE(AttachmentLinks("no-bar:c|d", "h").size(), 1);
+        QVERIFY(AttachmentLinks("", "h", QString()).isEmpty());
+        QCOMPARE(AttachmentLinks("no-bar:c|d", "h", QString()).size(), 1);
     }
 
     void uploadTexts()

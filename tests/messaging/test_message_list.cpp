@@ -1,10 +1,15 @@
 // The inbox and outbox queries: pages, search, date bounds, sorting, delete, read and announced marks.
+#include "core/messaging/compose_source.h"
+#include "core/messaging/fetch_window.h"
+#include "core/messaging/history_queries.h"
 #include "core/messaging/message_list.h"
 #include "core/messaging/new_message_popup.h"
 #include "core/messaging/paging.h"
 #include "messaging_fixture.h"
 
+#include <QFile>
 #include <QTest>
+#include <iterator>
 
 using namespace messaging;
 
@@ -280,6 +285,39 @@ private slots:
         const ListPage page = LoadListPage(dir.path(), filter(), 1);
         QVERIFY(!page.ok);
         QVERIFY(page.rows.isEmpty());
+    }
+
+    // Each reading or marking operation on a damaged database fails as before and leaves the
+    // database's reason in error.log.
+    void databaseFailuresAreLogged_data()
+    {
+        QTest::addColumn<int>("operation");
+        const char* names[] = {"list page", "delete", "mark read", "mark announced", "history page", "fetch window",
+                               "reply source"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void databaseFailuresAreLogged()
+    {
+        QFETCH(int, operation);
+        MessagingDir dir;
+        dir.run("drop table MsgRelation");
+        dir.run("drop table MsgInfo");
+        const QString path = dir.path();
+        switch (operation) {
+        case 0: QVERIFY(!LoadListPage(path, filter(), 1).ok); break;
+        case 1: QVERIFY(!DeleteMessages(path, MailBox::Inbox, {1})); break;
+        case 2: QVERIFY(!MarkMessageRead(path, 1)); break;
+        case 3: QVERIFY(!MarkAllAnnounced(path)); break;
+        case 4: QVERIFY(!LoadHistoryPage(path, kGarden, 1, PickerBounds(QDate(2024, 1, 1), QDate(2024, 2, 1)), 1).ok); break;
+        case 5: QVERIFY(!ComputeFetchWindow(path, kGarden, MailBox::Inbox, QDateTime::currentDateTime()).start.isEmpty()); break;
+        default: QVERIFY(!LoadReplySource(path, 1).found); break;
+        }
+        QFile log(path + QStringLiteral("error.log"));
+        QVERIFY2(log.open(QIODevice::ReadOnly), "nothing was logged");
+        const QByteArray bytes = log.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));
     }
 };
 

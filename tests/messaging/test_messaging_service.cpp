@@ -10,62 +10,51 @@
 #include "http/socket_webservice.h"
 #include "messaging_fixture.h"
 #include "platform/message_box.h"
-#include "platform/message_port.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QSignalSpy>
 #include <QTest>
-#include <mutex>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace messaging;
 
 namespace {
 
-// What a list page sees of its worker: the WM_MSG_SYNC codes, the status texts, the reloads.
+// What a list page sees of its worker: what each fetch ended with (a store, then the worker free
+// again), the status texts, in the order they reach the page's thread.
 class PageProbe {
 public:
-    explicit PageProbe() : port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM) { return onMessage(msg, w); }) {}
-
-    platform::WindowHandle handle() const { return port_.handle(); }
-    void attach(MessageFetcher* fetcher) { fetcher_ = fetcher; }
-    StatusSink sink()
+    void attach(MessageFetcher* fetcher)
     {
-        return [this](const QString& text, int ms) {
-            std::lock_guard lock(mutex_);
-            statuses_ << QStringLiteral("%1/%2").arg(text).arg(ms);
-        };
+        QObject::connect(fetcher, &MessageFetcher::statusText, fetcher,
+                         [this](const QString& text, int ms) { statuses_ << QStringLiteral("%1/%2").arg(text).arg(ms); });
+        QObject::connect(fetcher, &MessageFetcher::fetchFinished, fetcher, [this](bool stored) {
+            if (stored)
+                codes_ << kDataStored;
+            codes_ << kWorkerDone;
+        });
     }
     QList<int> codes() const { return codes_; }
-    int doneCount() const { return int(codes_.count(SyncWorkerDone)); }
-    QStringList statuses()
-    {
-        std::lock_guard lock(mutex_);
-        return statuses_;
-    }
+    int doneCount() const { return int(codes_.count(kWorkerDone)); }
+    QStringList statuses() const { return statuses_; }
     void clear()
     {
         codes_.clear();
-        std::lock_guard lock(mutex_);
         statuses_.clear();
     }
 
-private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM code)
-    {
-        if (msg == platform::WM_MSG_SYNC) {
-            codes_ << int(code);
-            if (fetcher_)
-                fetcher_->handleSyncMessage(code);
-        }
-        return 0;
-    }
+    static constexpr int kWorkerDone = 2;
+    static constexpr int kDataStored = 3;
 
-    platform::MessagePort port_;
-    MessageFetcher* fetcher_ = nullptr;
+private:
     QList<int> codes_;
-    std::mutex mutex_;
     QStringList statuses_;
 };
+
+constexpr int SyncWorkerDone = PageProbe::kWorkerDone;
+constexpr int SyncDataStored = PageProbe::kDataStored;
 
 const QString kFetching = QStringLiteral("正在向服务器获取信息中.../0");
 const QString kFailed = QStringLiteral("向服务器获取消息失败.../2000");
@@ -94,9 +83,7 @@ class MessagingServiceTest : public QObject {
     {
         MessageFetcher::Options o;
         o.box = box;
-        o.page = page.handle();
         o.settings = settings();
-        o.status = page.sink();
         o.autoFetch = autoFetch;
         o.autoFetchMs = 300;
         auto f = std::make_unique<MessageFetcher>(o);
@@ -242,9 +229,7 @@ private slots:
         PageProbe page;
         int announced = 0;
         MessageFetcher::Options o;
-        o.page = page.handle();
         o.settings = settings();
-        o.status = page.sink();
         o.autoFetch = true;
         o.autoFetchMs = 300;
         o.beforeAutoFetch = [&announced] { ++announced; };
@@ -282,10 +267,13 @@ private slots:
         QCOMPARE(PrepareSend(draft, job), QString());
         CSocketWebservice client;
         QStringList statuses;
-        QVERIFY(RunSend(client, settings().endpoint, job,
-                        [&](const QString& text, int ms) { statuses << QStringLiteral("%1/%2").arg(text).arg(ms); }));
+        QString failure;
+        QVERIFY(RunSend(
+            client, settings().endpoint, job,
+            [&](const QString& text, int ms) { statuses << QStringLiteral("%1/%2").arg(text).arg(ms); }, &failure));
         QCOMPARE(statuses, (QStringList{"正在发送学生消息中.../0", "发送学生消息成功/3000", "正在发送老师消息中.../0",
                                         "发送老师消息成功/3000"}));
+        QVERIFY(failure.isEmpty());
         QVERIFY(boxes_.isEmpty());
 
         PageProbe page;
@@ -341,31 +329,34 @@ private slots:
         QCOMPARE(PrepareSend(draft, job), QString());
         CSocketWebservice client;
         QStringList shown;
-        QVERIFY(!RunSend(client, settings().endpoint, job,
-                         [&](const QString& text, int ms) { shown << QStringLiteral("%1/%2").arg(text).arg(ms); }));
+        QString failure;
+        QVERIFY(!RunSend(
+            client, settings().endpoint, job,
+            [&](const QString& text, int ms) { shown << QStringLiteral("%1/%2").arg(text).arg(ms); }, &failure));
         QCOMPARE(shown, statuses);
-        QCOMPARE(boxes_, QStringList{QStringLiteral("Lumaqi-园长端\t") + box});
+        // the engine shows nothing: the compose window shows this text
+        QCOMPARE(failure, box);
+        QVERIFY(boxes_.isEmpty());
     }
 
-    void sendWorkerPostsItsResult()
+    void sendTaskReportsThroughItsWatcher()
     {
-        QList<platform::WPARAM> results;
-        platform::MessagePort owner([&](unsigned msg, platform::WPARAM w, platform::LPARAM) {
-            if (msg == WM_SEND_FINISHED)
-                results << w;
-            return platform::LRESULT(0);
-        });
         ComposeDraft draft;
         draft.gardenId = state_.CurrentGarden.GardenId;
         draft.userId = state_.CurrentUser.userid;
         draft.content = QStringLiteral("只给老师");
         draft.teachers = {{state_.TeacherList[0].TeacherId, 0}};
         SendJob job;
-        job.owner = owner.handle();
         QCOMPARE(PrepareSend(draft, job), QString());
         QVERIFY(job.childrenRequest.isEmpty());
-        StartSendThread(job, settings().endpoint, {});
-        QTRY_COMPARE_WITH_TIMEOUT(results, QList<platform::WPARAM>{1}, 20000);
+        QFutureWatcher<bool> sending;
+        QSignalSpy finished(&sending, &QFutureWatcherBase::finished);
+        sending.setFuture(QtConcurrent::run([job, endpoint = settings().endpoint] {
+            CSocketWebservice client;
+            return RunSend(client, endpoint, job, {});
+        }));
+        QVERIFY(finished.wait(20000));
+        QVERIFY(sending.result());
     }
 
     void uploadOutcomes()
@@ -390,9 +381,10 @@ private slots:
         QVERIFY(service_.setFault("upload", "http500"));
         CHttpPut failing;
         PUT_INFO failingJob;
-        QCOMPARE(RunUpload(failing, failingJob, request), UploadFailed);
-        QCOMPARE(boxes_.size(), 1);
-        QVERIFY(boxes_[0].startsWith(QStringLiteral("Lumaqi园长端\t上传附件失败  错误信息:")));
+        QString failure;
+        QCOMPARE(RunUpload(failing, failingJob, request, &failure), UploadFailed);
+        QVERIFY2(failure.startsWith(QStringLiteral("上传附件失败  错误信息:")), qPrintable(failure));
+        QVERIFY(boxes_.isEmpty());
 
         CHttpPut stopped;
         PUT_INFO stoppedJob;

@@ -2,9 +2,11 @@
 
 #include "session/session_data.h"
 #include "core/login/login_job.h"
+#include "core/messaging/message_sender.h"
 #include "demo_service.h"
 #include "http/socket_webservice.h"
 #include "messaging_fixture.h"
+#include "ui/messaging/send_msg_dlg.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,18 +17,11 @@ WindowsProbe::WindowsProbe()
 {
     statusLine_ = std::make_unique<platform::MessagePort>(
         [this](unsigned msg, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
-            if (msg == platform::WM_STATUS_TEXT && l >= 0)
-                statuses_ << QStringLiteral("%1/%2").arg(*reinterpret_cast<const QString*>(w)).arg(l);
-            return 0;
-        });
-    mainWindow_ = std::make_unique<platform::MessagePort>(
-        [this](unsigned msg, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
-            if (msg == platform::WM_SHOW_INBOX)
-                ++showInbox_;
+            if (msg == platform::WM_STATUS_TEXT)
+                onStatusText(*reinterpret_cast<const QString*>(w), int(l));
             return 0;
         });
     session::state().StatusLine = statusLine_->handle();
-    session::state().MainWindow = mainWindow_->handle();
     previous_ = platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
         boxes_ << r.caption + QLatin1Char('\t') + r.text;
         return int(platform::IDOK);
@@ -36,8 +31,35 @@ WindowsProbe::WindowsProbe()
 WindowsProbe::~WindowsProbe()
 {
     session::state().StatusLine = 0;
-    session::state().MainWindow = 0;
     platform::setMessageBoxHandler(previous_);
+}
+
+void WindowsProbe::watch(QObject* window)
+{
+    if (window->metaObject()->indexOfSignal("statusText(QString,int)") >= 0)
+        connect(window, SIGNAL(statusText(QString,int)), this, SLOT(onStatusText(QString,int)));
+    if (window->metaObject()->indexOfSignal("showInboxRequested()") >= 0)
+        connect(window, SIGNAL(showInboxRequested()), this, SLOT(onShowInbox()));
+}
+
+void WindowsProbe::adoptSends(CSendMsgDlg& compose)
+{
+    connect(&compose, &CSendMsgDlg::sendStarted, this, [this](messaging::MessageSender* sender) {
+        sender->setParent(this);
+        watch(sender);
+    });
+}
+
+void WindowsProbe::onStatusText(const QString& text, int displayMs)
+{
+    if (displayMs >= 0)
+        statuses_ << QStringLiteral("%1/%2").arg(text).arg(displayMs);
+}
+
+session::Session& TestSession()
+{
+    static session::Session session;
+    return session;
 }
 
 void WindowsProbe::clear()
@@ -66,8 +88,7 @@ std::unique_ptr<MessagingDir> SignedInMessagingDir(const DemoService& service, Q
         return nullptr;
     }
     InstallSkin(dir->path());
-    session::SessionData& s = session::state();
-    s = session::SessionData{};
+    session::SessionData s;
     session::resetDefaults(s);
     s.ProgramDirectory = dir->path();
     s.ServiceUrl = service.url(QStringLiteral("/MasterService.asmx"));
@@ -76,6 +97,9 @@ std::unique_ptr<MessagingDir> SignedInMessagingDir(const DemoService& service, Q
         return nullptr;
     // the sign-in takes the file host from its reply; the tests' uploads go to this service
     s.FileHost = service.host();
+    TestSession().update([&s](session::SessionData& data) { data = s; });
+    // the windows of the other pages still read the shared state the login window leaves
+    session::state() = s;
     return dir;
 }
 

@@ -1,19 +1,28 @@
 #pragma once
 // What the messaging windows reach outside themselves, recorded for tests: the status line, the
-// main window, message boxes; and a program directory with the default skin.
+// main window, message boxes; the session; and a program directory with the default skin.
 #include "platform/message_box.h"
 #include "platform/message_port.h"
+#include "session/session.h"
 
+#include <QObject>
 #include <QStringList>
 #include <memory>
 
+class CSendMsgDlg;
 class DemoService;
 class MessagingDir;
 
-class WindowsProbe {
+class WindowsProbe : public QObject {
+    Q_OBJECT
 public:
     WindowsProbe();
-    ~WindowsProbe();
+    ~WindowsProbe() override;
+
+    // Takes a window's statusText(QString,int) and showInboxRequested() as the main window does.
+    void watch(QObject* window);
+    // Takes over the sends the compose window starts, as the list page does, and their texts.
+    void adoptSends(CSendMsgDlg& compose);
 
     // The status texts as "text/ms".
     QStringList statuses() const { return statuses_; }
@@ -22,20 +31,28 @@ public:
     QStringList boxes() const { return boxes_; }
     void clear();
 
+private slots:
+    void onStatusText(const QString& text, int displayMs);
+    void onShowInbox() { ++showInbox_; }
+
 private:
     QStringList statuses_;
     QStringList boxes_;
     int showInbox_ = 0;
+    // the status line the pages outside messaging still write to
     std::unique_ptr<platform::MessagePort> statusLine_;
-    std::unique_ptr<platform::MessagePort> mainWindow_;
     platform::MessageBoxHandler previous_;
 };
+
+// The test program's session, as the application owns one.
+session::Session& TestSession();
 
 // Copies the built skin pictures into the program directory.
 void InstallSkin(const QString& programDirectory);
 
 // A fresh program directory with the default skin, signed in as the sample principal against the
-// demo service (uploads going to it too), as the windows find it once the login window closes.
+// demo service (uploads going to it too), as the windows find TestSession() once the login window
+// closes.
 // Null with the reason in failure when the directory or the sign-in failed.
 std::unique_ptr<MessagingDir> SignedInMessagingDir(const DemoService& service, QString& failure);
 

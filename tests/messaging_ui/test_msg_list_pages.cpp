@@ -100,7 +100,8 @@ class MsgListPagesTest : public QObject {
     // Opens the messaging page; its first fetch fails, which leaves the list empty.
     void open()
     {
-        home_ = std::make_unique<CHomeComDlg>(nullptr);
+        home_ = std::make_unique<CHomeComDlg>(TestSession(), nullptr);
+        probe_->watch(home_.get());
         home_->resize(788, 420);
         home_->show();
         QTRY_VERIFY_WITH_TIMEOUT(probe_->statuses().contains(kFetchFailed), 10000);
@@ -113,12 +114,13 @@ private slots:
         dir_ = std::make_unique<MessagingDir>();
         QVERIFY(dir_->isValid());
         InstallSkin(dir_->path());
-        session::SessionData& s = session::state();
-        s = session::SessionData{};
-        s.ProgramDirectory = dir_->path();
-        s.ServiceUrl = QStringLiteral("http://127.0.0.1:1/MasterService.asmx");
-        s.CurrentGarden.GardenId = kGarden;
-        s.CurrentUser.userid = kPrincipal;
+        TestSession().update([this](session::SessionData& s) {
+            s = session::SessionData{};
+            s.ProgramDirectory = dir_->path();
+            s.ServiceUrl = QStringLiteral("http://127.0.0.1:1/MasterService.asmx");
+            s.CurrentGarden.GardenId = kGarden;
+            s.CurrentUser.userid = kPrincipal;
+        });
         probe_ = std::make_unique<WindowsProbe>();
     }
 
@@ -341,8 +343,9 @@ private slots:
         outbox->Reload();
         QCOMPARE(column(outbox, MSG_LISTCTRL_DATE::NameColumn), QStringList{"A;B;C;"});
         QCOMPARE(outbox->beginDate()->date(), QDate::currentDate().addDays(-30));
-        // WM_SHOW_INBOX brings the inbox back
-        platform::postMessage(home_->handle(), platform::WM_SHOW_INBOX);
+        // the popup's request brings the inbox back, and the main window is asked to show the page
+        emit inbox()->showInboxRequested();
+        QCOMPARE(probe_->showInboxCount(), 1);
         QTRY_VERIFY(inbox()->isVisible());
         QVERIFY(outbox->isHidden());
     }

@@ -130,7 +130,7 @@ private slots:
         QString failure;
         dir_ = SignedInMessagingDir(service_, failure);
         QVERIFY2(dir_, qPrintable(failure));
-        QVERIFY(session::state().TeacherList.size() >= 2 && session::state().ClassList.size() == 2);
+        QVERIFY(TestSession().data().TeacherList.size() >= 2 && TestSession().data().ClassList.size() == 2);
         probe_ = std::make_unique<WindowsProbe>();
     }
 
@@ -142,10 +142,11 @@ private slots:
 
     void recipientTreeInBothListTypes()
     {
-        CSendMsgDlg dlg(-1, 0);
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         dlg.show();
         CQuelm_TreeCtrl& tree = *dlg.tree();
-        const session::SessionData& s = session::state();
+        const session::SessionData& s = TestSession().data();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("发送消息"));
         QCOMPARE(rootTexts(tree), (QStringList{"老师名单", "学生名单"}));
         QCOMPARE(childTexts(tree, tree.GetRootItem()).size(), s.TeacherList.size());
@@ -194,7 +195,8 @@ private slots:
         QFETCH(bool, recipient);
         QFETCH(bool, sms);
         QFETCH(QString, refusal);
-        CSendMsgDlg dlg(-1, 0);
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         dlg.show();
         dlg.contentBox()->setPlainText(content);
         dlg.smsBox()->setChecked(sms);
@@ -208,7 +210,8 @@ private slots:
 
     void counterFollowsContentAndSms()
     {
-        CSendMsgDlg dlg(-1, 0);
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         QCOMPARE(dlg.counterText(), QStringLiteral("0/500(最多500字)"));
         dlg.contentBox()->setPlainText(" " + QString(120, QChar(0x4F60)) + " ");
         QCOMPARE(dlg.counterText(), QStringLiteral("120/500(最多500字)"));
@@ -222,7 +225,8 @@ private slots:
     // the cursor and the undo history stay.
     void contentLimitRefusesInputInPlace()
     {
-        CSendMsgDlg dlg(-1, 0);
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         dlg.show();
         QTextEdit* box = dlg.contentBox();
         const QString start = QString(246, QLatin1Char('a')) + QString(250, QLatin1Char('z'));
@@ -261,7 +265,8 @@ private slots:
 
     void attachmentsUpToFiveAndTwentyMegabytes()
     {
-        CSendMsgDlg dlg(-1, 0);
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         Picker picker;
         const QString exact = makeFile("exact.bin", 20971520);
         picker.files = {makeFile("over.bin", 20971521), exact, files_.path() + "/noextension"};
@@ -319,7 +324,8 @@ private slots:
 
     void aFailedOrStoppedUploadAddsNothing()
     {
-        CSendMsgDlg dlg(-1, 0);
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         Picker picker;
         picker.files = {makeFile("a.txt", 100), makeFile("b.txt", 100)};
         QVERIFY(service_.setFault("upload", "http500"));
@@ -345,8 +351,9 @@ private slots:
 
     void sendsBothRequestsAndTheOutboxListsOneMessage()
     {
-        const session::SessionData& s = session::state();
-        CSendMsgDlg dlg(-1, 0);
+        const session::SessionData& s = TestSession().data();
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         dlg.show();
         CQuelm_TreeCtrl& tree = *dlg.tree();
         clickCheckBox(tree, firstChild(tree, 0, 1));                            // a teacher
@@ -363,7 +370,7 @@ private slots:
         QCOMPARE(dlg.recipientsBox()->text(), QString());
         QVERIFY(dlg.sendButton()->isEnabled());
 
-        CSendBoxDlg outbox(nullptr);
+        CSendBoxDlg outbox(TestSession(), nullptr);
         outbox.resize(600, 400);
         QSignalSpy reloaded(&outbox, &CMsgListPage::reloaded);
         outbox.OnInitDialog();
@@ -381,7 +388,8 @@ private slots:
 
     void teachersOnlySendsOneRequest()
     {
-        CSendMsgDlg dlg(-1, 0);
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         dlg.show();
         clickCheckBox(*dlg.tree(), firstChild(*dlg.tree(), 0, 1));
         dlg.contentBox()->setPlainText("hello");
@@ -391,13 +399,14 @@ private slots:
         QVERIFY(probe_->statuses().contains("发送老师消息成功/3000"));
     }
 
-    // Closing the window while the service is still answering: the send goes on to its end
-    // (the program waits for it before it ends libcurl) and nothing is lost.
+    // Closing the window while the service is still answering: the send, adopted by whoever
+    // opened the window, goes on to its end and nothing is lost.
     void closingWhileSendingLosesNothing()
     {
         QVERIFY(service_.setFault("NewMasterSendMsg", "delay", 800, 1));
         {
-            CSendMsgDlg dlg(-1, 0);
+            CSendMsgDlg dlg(TestSession(), -1, 0);
+            probe_->adoptSends(dlg);
             dlg.show();
             clickCheckBox(*dlg.tree(), firstChild(*dlg.tree(), 0, 1));
             dlg.contentBox()->setPlainText("closed while sending");
@@ -405,7 +414,7 @@ private slots:
             QVERIFY(!dlg.sendButton()->isEnabled());
             dlg.reject();
         }
-        // the task still tells the status line (a blocking send): wait with the events running
+        // the task still tells the status line: wait with the events running
         QTRY_VERIFY_WITH_TIMEOUT(probe_->statuses().contains("发送老师消息成功/3000"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
         QVERIFY(probe_->boxes().isEmpty());
@@ -425,7 +434,8 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, status);
         QVERIFY(service_.setFault("NewMasterSendMsg", fault));
-        CSendMsgDlg dlg(-1, 0);
+        CSendMsgDlg dlg(TestSession(), -1, 0);
+        probe_->adoptSends(dlg);
         dlg.show();
         clickCheckBox(*dlg.tree(), firstChild(*dlg.tree(), 1, 2));
         dlg.contentBox()->setPlainText("hello");
@@ -438,7 +448,7 @@ private slots:
 
     void replyChecksTheSenderAndForwardTakesTextAndAttachments()
     {
-        const BabyInfo child = session::state().ClassList[1].babies[1];
+        const BabyInfo child = TestSession().data().ClassList[1].babies[1];
         ReplyRow row;
         row.MsgId = "4711";
         row.InTime = "2024-05-06T07:08:09";
@@ -446,18 +456,20 @@ private slots:
         row.Att = "a.doc|X.doc:b.jpg|Y.jpg";  // no final ":"
         row.SendId = QString::number(child.BabyId);
         row.SendName = child.BabyName;
-        row.RvId = QString::number(session::state().CurrentUser.userid);
+        row.RvId = QString::number(TestSession().data().CurrentUser.userid);
         row.RvName = "园长";
-        QVERIFY(dir_->store({row}, session::state().CurrentGarden.GardenId));
+        QVERIFY(dir_->store({row}, TestSession().data().CurrentGarden.GardenId));
 
-        CSendMsgDlg reply(4711, 0);
+        CSendMsgDlg reply(TestSession(), 4711, 0);
+        probe_->adoptSends(reply);
         QCOMPARE(reply.recipientsBox()->text(), child.BabyName + ";");
         QCOMPARE(reply.contentBox()->toPlainText(), QString());
         Item sender = recipients::FindById(*reply.tree(), child.BabyId);
         QVERIFY(sender);
         QCOMPARE(reply.tree()->GetItemData(sender)->checkState, 2);
 
-        CSendMsgDlg forward(4711, 1);
+        CSendMsgDlg forward(TestSession(), 4711, 1);
+        probe_->adoptSends(forward);
         QCOMPARE(forward.contentBox()->toPlainText(), QStringLiteral("请假一天"));
         QCOMPARE(forward.attachments(), (QStringList{"a.doc|X.doc", "b.jpg|Y.jpg"}));
         QCOMPARE(forward.attachmentBox()->itemText(0), QStringLiteral("附件(a.doc)"));

@@ -7,6 +7,7 @@
 #include "db/db_connection.h"
 #include "demo_service.h"
 #include "platform/message_port.h"
+#include "messaging_ui_fixture.h"
 #include "selfupdate/update_folder.h"
 #include "ui/controls/skin_button.h"
 #include "ui/login/login_dlg.h"
@@ -38,6 +39,14 @@ QString tableCounts(const QStringList& tables)
     return counts.join(QLatin1Char(' '));
 }
 
+// The session the windows read, as sign-in left it.
+session::Session& signedInSession()
+{
+    static session::Session session;
+    session.update([](session::SessionData& data) { data = session::state(); });
+    return session;
+}
+
 QString usageText(const UsageRecord& u)
 {
     return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
@@ -51,10 +60,11 @@ public:
     QString faultKey() const override { return QStringLiteral("GetAllMessageListXml2"); }
     void prepare() override
     {
-        inbox_ = std::make_unique<CRecBoxDlg>(nullptr);
+        inbox_ = std::make_unique<CRecBoxDlg>(signedInSession(), nullptr);
         inbox_->resize(788, 420);
         inbox_->show();
     }
+    void watch(WindowsProbe& probe) override { probe.watch(inbox_.get()); }
     void start() override { inbox_->OnInitDialog(); }
     bool finished() const override { return inbox_->fetcher() && !inbox_->fetcher()->busy(); }
     QString kept() const override { return tableCounts({QStringLiteral("MsgInfo"), QStringLiteral("MsgRelation")}); }
@@ -69,13 +79,14 @@ public:
     QString faultKey() const override { return QStringLiteral("NewMasterSendMsg"); }
     void prepare() override
     {
-        dlg_ = std::make_unique<CSendMsgDlg>(-1, 0);
+        dlg_ = std::make_unique<CSendMsgDlg>(signedInSession(), -1, 0);
         dlg_->show();
         const int child = session::state().ClassList.first().babies.first().BabyId;
         recipients::Check(*dlg_->tree(), recipients::FindById(*dlg_->tree(), child));
         dlg_->contentBox()->setPlainText(QStringLiteral("明天上午开放日"));
         QObject::connect(dlg_.get(), &CSendMsgDlg::sendFinished, [this](bool ok) { outcome_ = ok ? 1 : 0; });
     }
+    void watch(WindowsProbe& probe) override { probe.adoptSends(*dlg_); }
     void start() override { dlg_->sendButton()->click(); }
     bool finished() const override { return outcome_ >= 0 && dlg_->sendButton()->isEnabled(); }
     // the message stays in the window to be sent again

@@ -6,6 +6,7 @@
 #include <memory>
 
 class DemoService;
+class WindowsProbe;
 
 class FaultOperation {
 public:
@@ -15,6 +16,8 @@ public:
     virtual QString faultKey() const = 0;
     // Opens its window and fills in what the principal would; nothing reaches the service yet.
     virtual void prepare() {}
+    // After prepare: the probe takes the window's status texts as the main window would.
+    virtual void watch(WindowsProbe&) {}
     // Starts it as the principal does. May return only when a modal window it opened has closed.
     virtual void start() = 0;
     virtual bool finished() const = 0;

@@ -122,6 +122,7 @@ private slots:
         QFETCH(QString, fault);
         std::unique_ptr<FaultOperation> op = makeFaultOperation(operation, service_);
         op->prepare();
+        op->watch(*probe_);
         const QString before = op->kept();
         probe_->clear();
         QVERIFY(service_.setFault(op->faultKey(), fault, kPendingMs));
@@ -146,6 +147,7 @@ private slots:
         for (const QString& operation : kOperations) {
             ops.push_back(makeFaultOperation(operation, service_));
             ops.back()->prepare();
+            ops.back()->watch(*probe_);
             before << ops.back()->kept();
             QVERIFY(service_.setFault(ops.back()->faultKey(), QStringLiteral("delay"), kPastTimeOutMs));
         }

@@ -5,7 +5,7 @@
 #include "db/search/search_index.h"
 #include "search_data.h"
 #include "search_oracle.h"
-#include "session/session_data.h"
+#include "session/session.h"
 #include "ui/controls/skin_button.h"
 #include "ui/messaging/home_com_dlg.h"
 #include "ui/messaging/match_highlight_delegate.h"
@@ -44,16 +44,30 @@ class MsgSearchDlgTest : public QObject {
     Q_OBJECT
 
     MessagingDir dir_;
+    session::Session session_;
+
+    // The signed-in principal of the generated garden; fetches against this address fail at once.
+    void signIn()
+    {
+        session_.update([this](session::SessionData& s) {
+            s = session::SessionData{};
+            s.ProgramDirectory = dir_.path();
+            s.ServiceUrl = QStringLiteral("http://127.0.0.1:1/MasterService.asmx");
+            s.CurrentGarden.GardenId = kGarden;
+            s.CurrentUser.userid = kPrincipal;
+        });
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir_.store(GeneratedMessages(120)));
+        signIn();
     }
 
     void searchPageAndOpen()
     {
-        CMsgSearchDlg dlg(dir_.path(), kGarden, kPrincipal, nullptr);
+        CMsgSearchDlg dlg(session_, nullptr);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("搜索消息"));
         dlg.show();
         QVERIFY(waitFor(&dlg, SIGNAL(indexReady())));
@@ -104,7 +118,7 @@ private slots:
             QVERIFY(index.open(QIODevice::ReadWrite));
             index.write(QByteArray(1024, 'z'));
         }
-        CMsgSearchDlg dlg(dir_.path(), kGarden, kPrincipal, nullptr);
+        CMsgSearchDlg dlg(session_, nullptr);
         dlg.show();
         QVERIFY(waitFor(&dlg, SIGNAL(indexReady())));
         QCOMPARE(dlg.statusText()->text(), QStringLiteral("搜索索引已损坏，已重新建立"));
@@ -118,13 +132,7 @@ private slots:
     // The messaging page opens one search window, from the list's "搜索" button or with Ctrl+F.
     void messagingPageOpensTheWindow()
     {
-        session::SessionData& s = session::state();
-        s = session::SessionData{};
-        s.ProgramDirectory = dir_.path();
-        s.ServiceUrl = QStringLiteral("http://127.0.0.1:1/MasterService.asmx");  // its fetches fail at once
-        s.CurrentGarden.GardenId = kGarden;
-        s.CurrentUser.userid = kPrincipal;
-        CHomeComDlg home(nullptr);
+        CHomeComDlg home(session_, nullptr);
         home.resize(788, 420);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));

@@ -1,7 +1,5 @@
 #include "mouse_events.h"
-#include "platform/message_port.h"
 #include "ui/controls/link_label.h"
-#include "ui/controls/owner_port.h"
 
 #include <QTest>
 
@@ -17,18 +15,14 @@ bool shows(const QImage& image, const QColor& colour)
 }
 
 struct Owner {
-    Owner()
-        : port([this](unsigned msg, platform::WPARAM, platform::LPARAM) {
-              received.append(msg);
-              return 0;
-          })
+    Owner() { window.resize(200, 100); }
+    // Counts the link's clicks as the window that connected it.
+    void watch(CLinkLabel* link)
     {
-        publishMessagePort(&window, port.handle());
-        window.resize(200, 100);
+        QObject::connect(link, &CLinkLabel::linkClicked, &window, [this] { ++received; });
     }
     QWidget window;
-    QList<unsigned> received;
-    platform::MessagePort port;
+    int received = 0;
 };
 
 }  // namespace
@@ -37,8 +31,8 @@ class TestLinkLabel : public QObject {
     Q_OBJECT
 private slots:
     void coloursFollowHoverAndVisit();
-    void clickPostsToTheOwnerWindow();
-    void explicitOwnerWins();
+    void clickIsSignalledAfterTheClick();
+    void aLinkGoneBeforeTheSignalTellsNobody();
     void hoverEndsWhenTheCursorHasLeft();
 };
 
@@ -66,33 +60,35 @@ void TestLinkLabel::coloursFollowHoverAndVisit()
     QVERIFY(!shows(visited, QColor(255, 0, 0)));
 }
 
-void TestLinkLabel::clickPostsToTheOwnerWindow()
+void TestLinkLabel::clickIsSignalledAfterTheClick()
 {
     Owner owner;
     auto* panel = new QWidget(&owner.window);
     auto* link = new CLinkLabel(QStringLiteral("修改密码"), panel);
+    owner.watch(link);
     link->resize(120, 24);
     owner.window.show();
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 10));
-    QVERIFY(owner.received.isEmpty());  // posted, not sent
-    QTRY_COMPARE(owner.received, QList<unsigned>{platform::WM_LINK_CLICKED});
+    QCOMPARE(owner.received, 0);  // queued, not inside the click
+    QTRY_COMPARE(owner.received, 1);
     // a press that ends outside is no click
     QTest::mousePress(link, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(500, 10));
     QTest::qWait(20);
-    QCOMPARE(owner.received.size(), 1);
+    QCOMPARE(owner.received, 1);
 }
 
-void TestLinkLabel::explicitOwnerWins()
+void TestLinkLabel::aLinkGoneBeforeTheSignalTellsNobody()
 {
-    Owner published, chosen;
-    CLinkLabel link(QStringLiteral("link"), &published.window);
-    link.resize(80, 20);
-    link.setOwner(chosen.port.handle());
-    published.window.show();
-    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(5, 5));
-    QTRY_COMPARE(chosen.received.size(), 1);
-    QVERIFY(published.received.isEmpty());
+    Owner owner;
+    auto* link = new CLinkLabel(QStringLiteral("link"), &owner.window);
+    owner.watch(link);
+    link->resize(80, 20);
+    owner.window.show();
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
+    delete link;
+    QTest::qWait(20);
+    QCOMPARE(owner.received, 0);
 }
 
 void TestLinkLabel::hoverEndsWhenTheCursorHasLeft()

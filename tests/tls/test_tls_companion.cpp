@@ -145,8 +145,7 @@ private slots:
             }
         }
         QVERIFY2(!att.isEmpty(), qPrintable(outbox.out));
-        session::state().FileHost = host;
-        const QList<messaging::AttachmentLink> links = messaging::AttachmentLinks(att, httpHost);
+        const QList<messaging::AttachmentLink> links = messaging::AttachmentLinks(att, httpHost, host);
         QCOMPARE(links.size(), 1);
         QVERIFY2(links[0].url.startsWith("https://"), qPrintable(links[0].url));
         http::ConnectionSettings trust;

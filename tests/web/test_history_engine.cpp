@@ -109,7 +109,7 @@ class HistoryEngineTest : public QObject {
 private slots:
     void blockCarriesTheMessage()
     {
-        const QList<Block> blocks = readBlocks(BuildHistoryFragment({row(900, QStringLiteral("明天放假"))}, kPrincipal));
+        const QList<Block> blocks = readBlocks(BuildHistoryFragment({row(900, QStringLiteral("明天放假"))}, kPrincipal, QString()));
         QCOMPARE(blocks.size(), 1);
         const Block& b = blocks.first();
         QCOMPARE(b.cls, QStringLiteral("pdiv"));
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(b.timeColour, QStringLiteral("#ff44ff"));
         QCOMPARE(b.time, QStringLiteral("2024-05-10 08:09:10"));
         QCOMPARE(b.text, QStringLiteral("明天放假"));
-        QVERIFY(BuildHistoryFragment({row(900, QStringLiteral("x"))}, kPrincipal).contains(QStringLiteral("face=\"黑体\"")));
+        QVERIFY(BuildHistoryFragment({row(900, QStringLiteral("x"))}, kPrincipal, QString()).contains(QStringLiteral("face=\"黑体\"")));
     }
 
     void headingColourBySender_data()
@@ -135,7 +135,7 @@ private slots:
     {
         QFETCH(int, sendid);
         QFETCH(QString, colour);
-        const QList<Block> blocks = readBlocks(BuildHistoryFragment({row(sendid, QStringLiteral("t"))}, kPrincipal));
+        const QList<Block> blocks = readBlocks(BuildHistoryFragment({row(sendid, QStringLiteral("t"))}, kPrincipal, QString()));
         QCOMPARE(blocks.size(), 1);
         QCOMPARE(blocks.first().headColour, colour);
     }
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QString, sender);
         HistoryRow r = row(900, text, sender);
         r.att = QStringLiteral("\"><script>x()</script>");
-        const QString fragment = BuildHistoryFragment({r}, kPrincipal);
+        const QString fragment = BuildHistoryFragment({r}, kPrincipal, QString());
         QVERIFY(!fragment.contains(QStringLiteral("<script")));
         QVERIFY(!fragment.contains(QStringLiteral("<img")));
         QVERIFY(!fragment.contains(QStringLiteral("<i>")));
@@ -172,7 +172,7 @@ private slots:
     {
         HistoryRow empty = row(900, QString());
         empty.intime.clear();
-        const QString fragment = BuildHistoryFragment({empty, row(900, QStringLiteral("next"))}, kPrincipal);
+        const QString fragment = BuildHistoryFragment({empty, row(900, QStringLiteral("next"))}, kPrincipal, QString());
         QVERIFY2(!fragment.contains(QStringLiteral("/>")), qPrintable(fragment));
         QVERIFY(fragment.contains(QStringLiteral("<div class=\"m\"></div>")));
         const QList<Block> blocks = readBlocks(fragment);
@@ -183,7 +183,7 @@ private slots:
 
     void noRowsNoFragment()
     {
-        QCOMPARE(BuildHistoryFragment({}, kPrincipal), QString());
+        QCOMPARE(BuildHistoryFragment({}, kPrincipal, QString()), QString());
     }
 
     void pagesOfTwenty_data()
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(page.ok);
         QCOMPARE(page.count, 1);
         QCOMPARE(page.rows.size(), 3);
-        const QList<Block> blocks = readBlocks(BuildHistoryFragment(page.rows, kPrincipal));
+        const QList<Block> blocks = readBlocks(BuildHistoryFragment(page.rows, kPrincipal, QString()));
         QCOMPARE(blocks.size(), 3);
         QCOMPARE(blocks[0].heading, QStringLiteral("大一班->小明"));
         QCOMPARE(blocks[2].heading, QStringLiteral("大一班->小刚"));

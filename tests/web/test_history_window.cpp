@@ -1,6 +1,6 @@
 // The interaction history window: the page from a web host that first comes without its
 // content element, the class's messages written into it 20 a page, safely, by sender colour.
-#include "session/session_data.h"
+#include "session/session.h"
 #include "messaging_fixture.h"
 #include "ui/manage/orvel_html_view.h"
 #include "ui/messaging/msg_send_his_dlg.h"
@@ -121,6 +121,14 @@ class HistoryWindowTest : public QObject {
 
     MessagingDir dir_;
     HistoryHost host_{2};
+    session::Session session_;
+
+    // The session the window reads, as the test set it up.
+    session::Session& session()
+    {
+        session_.update([](session::SessionData& data) { data = session::state(); });
+        return session_;
+    }
 
     static QVariant js(CMsgSendHisDlg& dlg, const QString& script) { return evaluate(dlg.view()->page(), script); }
     static int blocks(CMsgSendHisDlg& dlg) { return js(dlg, QStringLiteral("document.querySelectorAll('#his_content > div.pdiv').length")).toInt(); }
@@ -147,7 +155,7 @@ private slots:
 
     void historyOfAClass()
     {
-        CMsgSendHisDlg dlg;
+        CMsgSendHisDlg dlg(session());
         QCOMPARE(dlg.classId(), kClass);
         QCOMPARE(dlg.endDate()->date(), QDate::currentDate());
         QCOMPARE(dlg.beginDate()->date(), QDate::currentDate().addDays(-30));
@@ -218,7 +226,7 @@ private slots:
     void noClassShowsNoPage()
     {
         session::state().ClassList.clear();
-        CMsgSendHisDlg dlg;
+        CMsgSendHisDlg dlg(session());
         QCOMPARE(dlg.classId(), -1);
         QSignalSpy filled(&dlg, &CMsgSendHisDlg::filled);
         QVERIFY(filled.wait(20000));

@@ -1,8 +1,5 @@
 #include "ui/controls/link_label.h"
 
-#include "platform/message_port.h"
-#include "ui/controls/owner_port.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -105,9 +102,7 @@ void CLinkLabel::mouseReleaseEvent(QMouseEvent* event)
     setHovering(false);
     visited_ = true;
     update();
-    const platform::WindowHandle owner = owner_ ? owner_ : ownerMessagePort(this);
-    if (owner)
-        platform::postMessage(owner, platform::WM_LINK_CLICKED);
+    QMetaObject::invokeMethod(this, &CLinkLabel::linkClicked, Qt::QueuedConnection);
 }
 
 void CLinkLabel::paintEvent(QPaintEvent*)

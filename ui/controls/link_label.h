@@ -1,7 +1,6 @@
 #pragma once
 // A text that looks and acts like a link: colours for normal, visited and hover, underline
-// while hovered, hand cursor. A click posts WM_LINK_CLICKED to the owner window.
-#include "platform/messages.h"
+// while hovered, hand cursor. A click emits linkClicked once the click has been handled.
 
 #include <QBasicTimer>
 #include <QColor>
@@ -20,12 +19,14 @@ public:
     void setHoverColour(const QColor& c);
     void setUnderline(Underline mode);
     void setVisited(bool visited);
-    // Without an explicit owner the label reports to the nearest published window port.
-    void setOwner(platform::WindowHandle owner) { owner_ = owner; }
 
     bool isHovering() const { return hovering_; }
     bool isVisited() const { return visited_; }
     QColor currentColour() const;
+
+signals:
+    // Queued: the owner's reaction (often a modal window) runs after the click, not inside it.
+    void linkClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,5 +49,4 @@ private:
     QFont plainFont_;
     QFont underlinedFont_;
     QBasicTimer hoverTimer_;  // the label has no reliable leave of its own under a popup
-    platform::WindowHandle owner_ = 0;
 };

@@ -1,10 +1,7 @@
 #pragma once
-// How a control finds the window it reports to.
-//
-// A window that owns a platform::MessagePort publishes the port's handle on its widget with
-// publishMessagePort(); a control that posts or sends to "its parent window" uses the nearest
-// ancestor widget that published one (ownerMessagePort), unless it was given an owner
-// explicitly.
+// Where a window that still owns a platform::MessagePort publishes the port's handle
+// (publishMessagePort), and how a widget inside it finds the nearest published one
+// (ownerMessagePort). The controls of this folder report through their signals instead.
 #include "platform/messages.h"
 
 class QWidget;

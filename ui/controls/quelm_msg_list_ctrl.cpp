@@ -39,7 +39,7 @@ QString fittedText(const QString& text, const QFontMetrics& metrics, int width)
 }  // namespace
 
 CQuelm_MsgListCtrl::CQuelm_MsgListCtrl(QWidget* parent)
-    : QAbstractScrollArea(parent), ControlNotifier(this), header_(new CQuelm_HeaderCtrl(this))
+    : QAbstractScrollArea(parent), header_(new CQuelm_HeaderCtrl(this))
 {
     font_ = gdiFont(QStringLiteral("Tahoma"), 18, 18);
     linkFont_ = gdiFont(QStringLiteral("Tahoma"), 18, 18, true);
@@ -52,8 +52,7 @@ CQuelm_MsgListCtrl::CQuelm_MsgListCtrl(QWidget* parent)
         updateLayout();
         viewport()->update();
     });
-    connect(header_, &CQuelm_HeaderCtrl::itemClicked, this,
-            [this](int column) { notify(LVN_COLUMNCLICK, std::uintptr_t(column), 0); });
+    connect(header_, &CQuelm_HeaderCtrl::itemClicked, this, &CQuelm_MsgListCtrl::columnClicked);
     LoadImages(QCoreApplication::applicationDirPath());
 }
 
@@ -245,11 +244,6 @@ void CQuelm_MsgListCtrl::clearHover()
     hoveredRow_ = nullptr;
 }
 
-void CQuelm_MsgListCtrl::notifyPress(unsigned code, LISTCTRL_DATE* row, LVHITTESTINFO& hit)
-{
-    notify(code, reinterpret_cast<std::uintptr_t>(row), reinterpret_cast<std::uintptr_t>(&hit));
-}
-
 void CQuelm_MsgListCtrl::mousePressEvent(QMouseEvent* event)
 {
     const bool left = event->button() == Qt::LeftButton;
@@ -272,7 +266,7 @@ void CQuelm_MsgListCtrl::mousePressEvent(QMouseEvent* event)
         if (cell && cell->check != -1 && checkBoxRect(GetSubItemRect(hit.iItem, hit.iSubItem)).contains(hit.pt)) {
             cell->check = cell->check ? 0 : 1;
             viewport()->update();
-            notifyPress(platform::NM_LIST_LEFT_PRESS, row, hit);
+            emit leftPressed(row, hit);
             if (!holds(row))
                 return;
         }
@@ -282,7 +276,10 @@ void CQuelm_MsgListCtrl::mousePressEvent(QMouseEvent* event)
     // The owner builds its context menu from the selection: a right press selects its row first.
     if (!left)
         selectRow(row);
-    notifyPress(left ? platform::NM_LIST_LEFT_PRESS : platform::NM_LIST_RIGHT_PRESS, row, hit);
+    if (left)
+        emit leftPressed(row, hit);
+    else
+        emit rightPressed(row, hit);
     // Then what a list does with a press: the row becomes the selected one.
     selectRow(row);
 }

@@ -1,9 +1,7 @@
 #pragma once
 // The message list: a grid whose cells the control draws from the owner's row records, with
-// per-cell check boxes, links, hover and clicked-cell colours; clicks reach the owner as
-// WM_NOTIFY (513 left press, 516 right press; first = the row record, second = the
-// LVHITTESTINFO of the click) and header clicks as LVN_COLUMNCLICK.
-#include "ui/controls/control_notifier.h"
+// per-cell check boxes, links, hover and clicked-cell colours; presses and header clicks reach
+// the owner through the signals, synchronously, while the press is handled.
 #include "ui/controls/listctrl_date.h"
 
 #include <QAbstractScrollArea>
@@ -24,7 +22,7 @@ struct LVHITTESTINFO {
     int iSubItem = -1;
 };
 
-class CQuelm_MsgListCtrl : public QAbstractScrollArea, public ControlNotifier {
+class CQuelm_MsgListCtrl : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit CQuelm_MsgListCtrl(QWidget* parent = nullptr);
@@ -64,6 +62,13 @@ public:
     QRect GetSubItemRect(int item, int subItem) const;
     int SubItemHitTest(LVHITTESTINFO* info) const;
 
+signals:
+    // A press on a row: the row record and where it hit. The owner may change or remove rows
+    // meanwhile; row is valid only during the call.
+    void leftPressed(LISTCTRL_DATE* row, const LVHITTESTINFO& hit);
+    void rightPressed(LISTCTRL_DATE* row, const LVHITTESTINFO& hit);
+    void columnClicked(int column);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -81,7 +86,6 @@ private:
     void clearHover();
     bool holds(const LISTCTRL_DATE* row) const;
     void forget(const LISTCTRL_DATE* row);
-    void notifyPress(unsigned code, LISTCTRL_DATE* row, LVHITTESTINFO& hit);
     void selectRow(const LISTCTRL_DATE* row);
     QRect textRect(const QRect& cellRect, const LISTCTRL_CELL& cell) const;
     void showCellTip(const QHelpEvent& event);

@@ -34,7 +34,7 @@ const TreeItemData& recordOf(const TreeItemData* data)
 
 }  // namespace
 
-CQuelm_TreeCtrl::CQuelm_TreeCtrl(QWidget* parent) : QAbstractScrollArea(parent), ControlNotifier(this)
+CQuelm_TreeCtrl::CQuelm_TreeCtrl(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -325,16 +325,14 @@ void CQuelm_TreeCtrl::mousePressEvent(QMouseEvent* event)
         UpdateParentChecks(item, state);
         SetCheckRecursive(GetChildItem(item), state);
         viewport()->update();
-        notify(platform::NM_TREE_CHECK_TOGGLED, reinterpret_cast<std::uintptr_t>(item),
-                         reinterpret_cast<std::uintptr_t>(data));
+        emit checkToggled(item, data);
         return;
     }
     if (item != selected_)
         SelectItem(item);
     if (ItemHasChildren(item))
         Expand(item, TVE_TOGGLE);
-    notify(platform::NM_LIST_LEFT_PRESS, reinterpret_cast<std::uintptr_t>(item),
-                     reinterpret_cast<std::uintptr_t>(data));
+    emit leftPressed(item, data);
 }
 
 void CQuelm_TreeCtrl::mouseReleaseEvent(QMouseEvent* event)

@@ -1,7 +1,6 @@
 #pragma once
 // The recipient tree: owner-drawn rows over a background picture, with three-state check
 // boxes that keep parents consistent with their children.
-#include "ui/controls/control_notifier.h"
 #include "ui/controls/tree_item_data.h"
 
 #include <QAbstractScrollArea>
@@ -10,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class CQuelm_TreeCtrl : public QAbstractScrollArea, public ControlNotifier {
+class CQuelm_TreeCtrl : public QAbstractScrollArea {
     Q_OBJECT
 public:
     struct Item;
@@ -60,6 +59,12 @@ public:
     // Makes the ancestors of item agree after item became state.
     void UpdateParentChecks(HTREEITEM item, int state);
 
+signals:
+    // A click on a row's check box, after the checks below and above it changed.
+    void checkToggled(CQuelm_TreeCtrl::HTREEITEM item, TreeItemData* data);
+    // A click elsewhere on a row, after it was selected (and toggled open or shut).
+    void leftPressed(CQuelm_TreeCtrl::HTREEITEM item, TreeItemData* data);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,3 +94,6 @@ private:
     QFont font_;
     bool expandSigns_ = true;  // the check box moves 16 pixels right to leave room for the sign
 };
+
+// Rows are handed out by pointer only.
+Q_DECLARE_OPAQUE_POINTER(CQuelm_TreeCtrl::HTREEITEM)

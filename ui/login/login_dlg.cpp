@@ -122,6 +122,7 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     link->setLinkColour(QColor(0, 128, 140));
     link->setHoverColour(QColor(230, 120, 0));
     link->setCursor(Qt::PointingHandCursor);
+    connect(link, &CLinkLabel::linkClicked, this, &CLoginDlg::OnChangePassword);
 
     login_ = skinButton(this, IdLogin, "login1.bmp", "login2.bmp", "login3.bmp", QStringLiteral("登录"));
     login_->setText(QStringLiteral("登录"));
@@ -279,10 +280,6 @@ platform::LRESULT CLoginDlg::onMessage(unsigned msg, platform::WPARAM wParam, pl
 {
     if (msg == WM_LOGIN_RESULT) {
         OnLoginResult(wParam);
-        return 1;
-    }
-    if (msg == platform::WM_LINK_CLICKED) {
-        OnChangePassword();
         return 1;
     }
     return 0;

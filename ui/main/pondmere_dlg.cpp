@@ -233,7 +233,10 @@ void CPondmereDlg::ShowPage(PageId id)
             pages_[id] = factory(session_, this);
         if (!pages_[id])
             pages_[id] = std::make_unique<CEmptyPage>(this);
-        pages_[id]->pageWidget()->setObjectName(QLatin1String(kPageNames[id]));
+        QWidget* created = pages_[id]->pageWidget();
+        created->setObjectName(QLatin1String(kPageNames[id]));
+        if (created->metaObject()->indexOfSignal("showInboxRequested()") >= 0)
+            connect(created, SIGNAL(showInboxRequested()), this, SLOT(showInboxPage()));
     } else {
         pages_[id]->pageWidget()->raise();
     }
@@ -244,6 +247,11 @@ void CPondmereDlg::ShowPage(PageId id)
     shown->show();
     if (statusBar_)
         statusBar_->raise();
+}
+
+void CPondmereDlg::showInboxPage()
+{
+    ShowPage(MessagingPage);
 }
 
 QRect CPondmereDlg::pagePlace() const

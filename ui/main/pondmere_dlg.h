@@ -72,6 +72,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
+private slots:
+    // A page's showInboxRequested() signal.
+    void showInboxPage();
+
 private:
     void onDownloadReport(const selfupdate::DownloadOutcome& outcome);
     void onDownloadFinished(int result);

@@ -133,6 +133,7 @@ CMasterManageDlg::CMasterManageDlg(session::Session& session, QWidget* parent, c
     publishMessagePort(this, port_->handle());
     icon_ = loadSkinImage(skinPath(QStringLiteral("icon.png")));
     setUpControls();
+    connect(list_, &CQuelm_MsgListCtrl::leftPressed, this, [this](LISTCTRL_DATE* row, const LVHITTESTINFO& hit) { onCellPress(row, hit.iSubItem); });
 
     worker_ = std::make_unique<stats::StatisticsWorker>([this] {
         const session::SessionData& s = session_.data();
@@ -235,14 +236,8 @@ void CMasterManageDlg::commit(const stats::UsageFetchResult& fetched)
         display(true);
 }
 
-platform::LRESULT CMasterManageDlg::onMessage(unsigned msg, platform::WPARAM, platform::LPARAM lParam)
+platform::LRESULT CMasterManageDlg::onMessage(unsigned, platform::WPARAM, platform::LPARAM)
 {
-    if (msg == platform::WM_NOTIFY && lParam) {
-        const auto* notify = reinterpret_cast<const CONTROL_NOTIFY*>(lParam);
-        if (notify->hdr.code == platform::NM_LIST_LEFT_PRESS && notify->second) {
-            const auto* hit = reinterpret_cast<const LVHITTESTINFO*>(notify->second);
-            onCellPress(reinterpret_cast<LISTCTRL_DATE*>(notify->first), hit->iSubItem);
-        }
     }
     return 0;
 }

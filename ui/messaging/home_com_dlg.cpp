@@ -1,7 +1,6 @@
 #include "ui/messaging/home_com_dlg.h"
 
-#include "session/session_data.h"
-#include "ui/controls/owner_port.h"
+#include "session/session.h"
 #include "ui/controls/skin_button.h"
 #include "ui/messaging/messaging_widgets.h"
 #include "ui/messaging/msg_content_dlg.h"
@@ -11,23 +10,23 @@
 #include "ui/messaging/send_box_dlg.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QLineEdit>
 #include <QPainter>
 #include <QShortcut>
+#include <type_traits>
 
 namespace {
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 32;
 }  // namespace
 
-CHomeComDlg::CHomeComDlg(QWidget* parent)
-    : QWidget(parent),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this)
+CHomeComDlg::CHomeComDlg(session::Session& session, QWidget* parent) : QWidget(parent), session_(session)
 {
-    publishMessagePort(this, port_.handle());
-    inboxButton_ = MakeMessagingButton(QStringLiteral("收件箱"), this, kButtonWidth, kButtonHeight);
-    outboxButton_ = MakeMessagingButton(QStringLiteral("发件箱"), this, kButtonWidth, kButtonHeight);
-    historyButton_ = MakeMessagingButton(QStringLiteral("交互记录"), this, kButtonWidth, kButtonHeight);
+    const QString& dir = session_.data().ProgramDirectory;
+    inboxButton_ = MakeMessagingButton(dir, QStringLiteral("收件箱"), this, kButtonWidth, kButtonHeight);
+    outboxButton_ = MakeMessagingButton(dir, QStringLiteral("发件箱"), this, kButtonWidth, kButtonHeight);
+    historyButton_ = MakeMessagingButton(dir, QStringLiteral("交互记录"), this, kButtonWidth, kButtonHeight);
     const int left = (kButtonColumnWidth - kButtonWidth) / 2;
     inboxButton_->move(left, 20);
     outboxButton_->move(left, 20 + kButtonHeight + 14);
@@ -71,10 +70,18 @@ void CHomeComDlg::showTab(Page*& page, CMsgListPage* other, CSkinButton* own, CS
     own->setEnabled(false);
     otherButton->setEnabled(true);
     if (!page) {
-        page = new Page(this);
+        page = new Page(session_, this);
         page->setGeometry(pagePlace());
-        page->OnInitDialog();
+        connect(page, &CMsgListPage::statusText, this, &CHomeComDlg::passStatus);
         connect(page, &CMsgListPage::searchRequested, this, &CHomeComDlg::OpenSearch);
+        connect(page, &CMsgListPage::messageSent, this, &CHomeComDlg::receiveSent);
+        if constexpr (std::is_same_v<Page, CRecBoxDlg>) {
+            connect(page, &CRecBoxDlg::showInboxRequested, this, [this] {
+                ShowInbox();
+                emit showInboxRequested();
+            });
+        }
+        page->OnInitDialog();
     }
     current_ = page;
     showPage(page, other);
@@ -92,7 +99,7 @@ void CHomeComDlg::ShowOutbox()
 
 void CHomeComDlg::OpenHistory()
 {
-    CMsgSendHisDlg history(window());
+    CMsgSendHisDlg history(session_, window());
     history.exec();
 }
 
@@ -101,8 +108,9 @@ void CHomeComDlg::OpenSearch()
     if (closed_)
         return;
     if (!search_) {
-        const session::SessionData& s = session::state();
-        search_ = new CMsgSearchDlg(s.ProgramDirectory, s.CurrentGarden.GardenId, s.CurrentUser.userid, window());
+        search_ = new CMsgSearchDlg(session_, window());
+        connect(search_, &CMsgSearchDlg::statusLineText, this, &CHomeComDlg::passStatus);
+        connect(search_, &CMsgSearchDlg::messageSent, this, &CHomeComDlg::receiveSent);
         // a message opened there is read now: the shown list catches up
         connect(search_, &CMsgSearchDlg::messageRead, this, [this] {
             for (CMsgListPage* page : {static_cast<CMsgListPage*>(inbox_), static_cast<CMsgListPage*>(outbox_)})
@@ -114,6 +122,38 @@ void CHomeComDlg::OpenSearch()
     search_->raise();
     search_->activateWindow();
     search_->textBox()->setFocus();
+}
+
+void CHomeComDlg::passStatus(const QString& text, int displayMs)
+{
+    // the inbox starts fetching inside this constructor, before the main window has connected
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CHomeComDlg::statusText))) {
+        unheard_ = Status{text, displayMs};
+        return;
+    }
+    emit statusText(text, displayMs);
+}
+
+void CHomeComDlg::connectNotify(const QMetaMethod& signal)
+{
+    QWidget::connectNotify(signal);
+    if (signal != QMetaMethod::fromSignal(&CHomeComDlg::statusText) || !unheard_)
+        return;
+    // after the connection is made, not inside it
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const std::optional<Status> status = std::exchange(unheard_, std::nullopt))
+                emit statusText(status->text, status->displayMs);
+        },
+        Qt::QueuedConnection);
+}
+
+void CHomeComDlg::receiveSent()
+{
+    // what was sent comes back with the inbox's next fetch
+    if (inbox_ && !closed_)
+        inbox_->Receive();
 }
 
 void CHomeComDlg::hidePage()
@@ -132,7 +172,7 @@ void CHomeComDlg::closePage()
     if (closed_)
         return;
     closed_ = true;
-    StatusLineSink()(QStringLiteral("关闭窗口中"), 1000);
+    emit statusText(QStringLiteral("关闭窗口中"), 1000);
     current_ = nullptr;
     delete search_;
     search_ = nullptr;
@@ -140,18 +180,6 @@ void CHomeComDlg::closePage()
     outbox_ = nullptr;
     delete inbox_;
     inbox_ = nullptr;
-}
-
-platform::LRESULT CHomeComDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM)
-{
-    if (msg == platform::WM_SHOW_INBOX) {
-        ShowInbox();
-    } else if (msg == WM_OPEN_HISTORY) {
-        const auto* text = reinterpret_cast<const QString*>(wParam);
-        if (text && *text == QLatin1String("1"))
-            OpenHistory();
-    }
-    return 0;
 }
 
 void CHomeComDlg::resizeEvent(QResizeEvent* event)

@@ -1,7 +1,5 @@
 #include "ui/messaging/messaging_widgets.h"
 
-#include "session/session_data.h"
-#include "app/status_line.h"
 #include "platform/shell.h"
 #include "ui/controls/skin_button.h"
 
@@ -23,10 +21,11 @@ AttachmentOpener& opener()
 
 }  // namespace
 
-CSkinButton* MakeMessagingButton(const QString& caption, QWidget* parent, int width, int height)
+CSkinButton* MakeMessagingButton(const QString& programDirectory, const QString& caption, QWidget* parent, int width,
+                                 int height)
 {
     auto* button = new CSkinButton(caption, parent);
-    const QString dir = session::state().ProgramDirectory + QStringLiteral("skin/");
+    const QString dir = programDirectory + QStringLiteral("skin/");
     button->setImages(dir + QStringLiteral("but_01.bmp"), dir + QStringLiteral("but_03.bmp"),
                       dir + QStringLiteral("but_02.bmp"), QString(), QString());
     button->setObjectName(caption);
@@ -34,11 +33,6 @@ CSkinButton* MakeMessagingButton(const QString& caption, QWidget* parent, int wi
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-messaging::StatusSink StatusLineSink()
-{
-    return [](const QString& text, int displayMs) { app::ShowStatusText(text, displayMs); };
 }
 
 QString PickAttachmentFile(QWidget* parent)

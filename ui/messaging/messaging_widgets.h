@@ -1,20 +1,16 @@
 #pragma once
-// Small pieces the messaging windows share: the skinned push button, the status line as a
-// progress sink, and the two places where a window reaches the desktop (picking a file,
+// Small pieces the messaging windows share: the skinned push button and the two places where a window reaches the desktop (picking a file,
 // opening an attachment), which tests replace.
-#include "core/messaging/status_sink.h"
-
 #include <QString>
 #include <functional>
 
 class CSkinButton;
 class QWidget;
 
-// A push button on the skin's button pictures, with the caption as its object name.
-CSkinButton* MakeMessagingButton(const QString& caption, QWidget* parent, int width, int height = 24);
-
-// Texts for the main window's status line; callable from any thread.
-messaging::StatusSink StatusLineSink();
+// A push button on the skin's button pictures (programDirectory + "skin/"), with the caption as
+// its object name.
+CSkinButton* MakeMessagingButton(const QString& programDirectory, const QString& caption, QWidget* parent, int width,
+                                 int height = 24);
 
 // Asks the user for one existing file to attach; empty when cancelled.
 using AttachmentFilePicker = std::function<QString(QWidget* parent)>;

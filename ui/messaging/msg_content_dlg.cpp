@@ -1,7 +1,6 @@
 #include "ui/messaging/msg_content_dlg.h"
 
 #include "core/messaging/attachments.h"
-#include "platform/message_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/tip_combo_box.h"
 #include "ui/messaging/messaging_widgets.h"
@@ -23,8 +22,8 @@ QLabel* makeLabel(const QString& text, QWidget* parent, const QRect& place)
 
 }  // namespace
 
-CMsgContentDlg::CMsgContentDlg(platform::WindowHandle owner, int mode, QWidget* parent)
-    : QWidget(parent), owner_(owner), mode_(mode)
+CMsgContentDlg::CMsgContentDlg(const QString& programDirectory, const QString& fileHost, int mode, QWidget* parent)
+    : QWidget(parent), fileHost_(fileHost), mode_(mode)
 {
     // every point of the surface drags the window, as a caption would; a grip stays inside the page
     WindowDrag::attach(this, {}, [this](QPoint to, QPoint) -> std::optional<QPoint> {
@@ -44,7 +43,7 @@ CMsgContentDlg::CMsgContentDlg(platform::WindowHandle owner, int mode, QWidget* 
     count_ = makeLabel(QString(), this, QRect(65, 78, 30, 22));
     attachments_ = new CTipComboBox(this);
     attachments_->setGeometry(95, 78, 100, 22);
-    download_ = MakeMessagingButton(QStringLiteral("下载"), this, 42, 22);
+    download_ = MakeMessagingButton(programDirectory, QStringLiteral("下载"), this, 42, 22);
     download_->move(198, 78);
     content_ = new QTextEdit(this);
     content_->setReadOnly(true);
@@ -52,12 +51,12 @@ CMsgContentDlg::CMsgContentDlg(platform::WindowHandle owner, int mode, QWidget* 
     content_->setGeometry(10, 108, 230, 198);
 
     // the list page relabels the first button: "回复" in the inbox, "转发" in the outbox
-    first_ = MakeMessagingButton(mode == 0 ? QStringLiteral("回复") : QStringLiteral("转发"), this, 60);
-    second_ = MakeMessagingButton(QStringLiteral("转发"), this, 60);
+    first_ = MakeMessagingButton(programDirectory, mode == 0 ? QStringLiteral("回复") : QStringLiteral("转发"), this, 60);
+    second_ = MakeMessagingButton(programDirectory, QStringLiteral("转发"), this, 60);
     first_->move(mode == 0 ? 110 : 180, 316);
     second_->move(180, 316);
     second_->setVisible(mode == 0);
-    close_ = MakeMessagingButton(QStringLiteral("×"), this, 22, 20);
+    close_ = MakeMessagingButton(programDirectory, QStringLiteral("×"), this, 22, 20);
     close_->setToolTip(QStringLiteral("关闭"));
     close_->move(kWidth - 26, 3);
 
@@ -84,7 +83,7 @@ void CMsgContentDlg::Fill(const QString& sender, const QString& time, const QStr
     time_->setText(time);
     content_->setPlainText(text);
 
-    const QList<messaging::AttachmentLink> links = messaging::AttachmentLinks(att, httpHost);
+    const QList<messaging::AttachmentLink> links = messaging::AttachmentLinks(att, httpHost, fileHost_);
     if (links.isEmpty())
         return;
     for (const messaging::AttachmentLink& link : links) {
@@ -106,28 +105,20 @@ void CMsgContentDlg::Download()
         OpenAttachment(addresses_[index]);
 }
 
-void CMsgContentDlg::post(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) const
-{
-    platform::postMessage(owner_, msg, wParam, lParam);
-}
-
 void CMsgContentDlg::OnFirstButton()
 {
     OnClose();
-    post(WM_COMPOSE_FROM_VIEW, platform::WPARAM(msgId_), mode_);
     emit composeRequested(msgId_, mode_);
 }
 
 void CMsgContentDlg::OnSecondButton()
 {
     OnClose();
-    post(WM_COMPOSE_FROM_VIEW, platform::WPARAM(msgId_), 1);
     emit composeRequested(msgId_, 1);
 }
 
 void CMsgContentDlg::OnClose()
 {
-    post(WM_HIDE_MESSAGE_VIEW);
     emit hideRequested();
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 // The floating view of one message: sender, time, text and attachments, with a download
 // button and reply/forward buttons that hand back to the list page that owns it.
-#include "platform/messages.h"
-
 #include <QStringList>
 #include <QWidget>
 
@@ -14,14 +12,12 @@ class QTextEdit;
 class CMsgContentDlg : public QWidget {
     Q_OBJECT
 public:
-    // Posted to the owner: hide the view (0, 0); open the compose window (message id, mode).
-    static constexpr unsigned WM_HIDE_MESSAGE_VIEW = platform::WM_USER + 93;
-    static constexpr unsigned WM_COMPOSE_FROM_VIEW = platform::WM_USER + 94;
     static constexpr int kWidth = 250;
     static constexpr int kHeight = 350;
 
-    // mode 0: inbox ("回复" and "转发"); 1: outbox (one "转发").
-    CMsgContentDlg(platform::WindowHandle owner, int mode, QWidget* parent);
+    // mode 0: inbox ("回复" and "转发"); 1: outbox (one "转发"). The button pictures come from
+    // programDirectory + "skin/"; attachment addresses take the scheme of fileHost.
+    CMsgContentDlg(const QString& programDirectory, const QString& fileHost, int mode, QWidget* parent);
 
     void Fill(const QString& sender, const QString& time, const QString& text, const QString& att,
               const QString& httpHost, qlonglong msgId);
@@ -39,7 +35,7 @@ public:
     CSkinButton* secondButton() const { return second_; }
 
 signals:
-    // The same requests as the posted messages, for owners without a message port.
+    // To the list page that shows the view: hide it; open the compose window for a message.
     void hideRequested();
     void composeRequested(qlonglong msgId, int mode);
 
@@ -53,9 +49,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void post(unsigned msg, platform::WPARAM wParam = 0, platform::LPARAM lParam = 0) const;
-
-    platform::WindowHandle owner_;
+    QString fileHost_;
     int mode_;
     qlonglong msgId_ = -1;
     QStringList addresses_;

@@ -1,13 +1,12 @@
 #include "ui/messaging/msg_list_page.h"
 
-#include "session/session_data.h"
+#include "session/session.h"
 #include "core/login/service_endpoint.h"
+#include "core/messaging/message_sender.h"
 #include "core/messaging/paging.h"
 #include "platform/message_box.h"
 #include "ui/controls/auto_complete_edit.h"
 #include "ui/controls/auto_complete_list.h"
-#include "ui/controls/control_notify.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/quelm_msg_list_ctrl.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_image.h"
@@ -45,10 +44,10 @@ QDateEdit* makeDatePicker(QWidget* parent)
 
 }  // namespace
 
-CMsgListPage::CMsgListPage(MailBox box, QWidget* parent)
+CMsgListPage::CMsgListPage(MailBox box, session::Session& session, QWidget* parent)
     : QWidget(parent),
       box_(box),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this),
+      session_(session),
       list_(new CQuelm_MsgListCtrl(this)),
       begin_(makeDatePicker(this)),
       end_(makeDatePicker(this)),
@@ -56,8 +55,10 @@ CMsgListPage::CMsgListPage(MailBox box, QWidget* parent)
       pageBox_(new QLineEdit(this)),
       pageText_(new QLabel(this))
 {
-    publishMessagePort(this, port_.handle());
-    list_->setControlId(kListId);
+    connect(list_, &CQuelm_MsgListCtrl::leftPressed, this,
+            [this](LISTCTRL_DATE*, const LVHITTESTINFO& hit) { onLeftPress(hit); });
+    connect(list_, &CQuelm_MsgListCtrl::rightPressed, this, [this] { ContextMenu()->exec(QCursor::pos()); });
+    connect(list_, &CQuelm_MsgListCtrl::columnClicked, this, &CMsgListPage::SortByColumn);
     search_->setFixedWidth(110);
     pageBox_->setFixedWidth(36);
     pageBox_->setAlignment(Qt::AlignCenter);
@@ -73,7 +74,7 @@ CMsgListPage::~CMsgListPage()
 
 CSkinButton* CMsgListPage::AddButton(QHBoxLayout* layout, const QString& caption, int width)
 {
-    CSkinButton* b = MakeMessagingButton(caption, this, width);
+    CSkinButton* b = MakeMessagingButton(session_.data().ProgramDirectory, caption, this, width);
     layout->addWidget(b);
     return b;
 }
@@ -88,14 +89,14 @@ MSG_LISTCTRL_DATE* CMsgListPage::row(int index) const
     return static_cast<MSG_LISTCTRL_DATE*>(list_->GetItemData(index));
 }
 
-void CMsgListPage::ShowStatus(const QString& text, int displayMs) const
+void CMsgListPage::ShowStatus(const QString& text, int displayMs)
 {
-    StatusLineSink()(text, displayMs);
+    emit statusText(text, displayMs);
 }
 
 void CMsgListPage::OnInitDialog()
 {
-    const session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
 
     auto* top = new QHBoxLayout;
     auto* filter = new QHBoxLayout;
@@ -143,7 +144,10 @@ void CMsgListPage::OnInitDialog()
     previous_->setEnabled(false);
     next_->setEnabled(false);
 
-    view_ = new CMsgContentDlg(port_.handle(), box_ == MailBox::Inbox ? 0 : 1, this);
+    view_ = new CMsgContentDlg(s.ProgramDirectory, s.FileHost, box_ == MailBox::Inbox ? 0 : 1, this);
+    // after the button's click has run, as the view's requests always came
+    connect(view_, &CMsgContentDlg::hideRequested, this, &CMsgListPage::HideMessageView, Qt::QueuedConnection);
+    connect(view_, &CMsgContentDlg::composeRequested, this, &CMsgListPage::OpenCompose, Qt::QueuedConnection);
 
     auto* completion = new CAutoCompleteEdit(this);
     completion->attach(search_);
@@ -171,12 +175,12 @@ void CMsgListPage::OnInitDialog()
 
     MessageFetcher::Options options;
     options.box = box_;
-    options.page = port_.handle();
     options.settings = FetchSettings{s.ProgramDirectory, login::endpointOf(s), s.CurrentUser.userid,
                                      s.CurrentGarden.GardenId};
-    options.status = StatusLineSink();
     AdjustFetchOptions(options);
     fetcher_ = std::make_unique<MessageFetcher>(std::move(options));
+    connect(fetcher_.get(), &MessageFetcher::statusText, this, &CMsgListPage::statusText);
+    connect(fetcher_.get(), &MessageFetcher::fetchFinished, this, &CMsgListPage::onFetchFinished);
     fetcher_->startFetch();
 }
 
@@ -187,58 +191,42 @@ void CMsgListPage::ClosePage()
     closed_ = true;
     if (fetcher_)
         fetcher_->shutdown();
+    // sends the page adopted end here, while the page is whole
+    qDeleteAll(findChildren<MessageSender*>(Qt::FindDirectChildrenOnly));
     delete view_;
     view_ = nullptr;
 }
 
-platform::LRESULT CMsgListPage::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
+void CMsgListPage::adoptSend(MessageSender* sender)
 {
-    switch (msg) {
-    case platform::WM_MSG_SYNC:
-        if (fetcher_ && fetcher_->handleSyncMessage(wParam) && !closed_)
-            OnDataStored();
-        return 0;
-    case platform::WM_NOTIFY:
-        onNotify(*reinterpret_cast<const CONTROL_NOTIFY*>(lParam));
-        return 0;
-    case CMsgContentDlg::WM_HIDE_MESSAGE_VIEW:
-        HideMessageView();
-        return 0;
-    case CMsgContentDlg::WM_COMPOSE_FROM_VIEW:
-        OpenCompose(qlonglong(wParam), int(lParam));
-        return 0;
-    default:
-        return 0;
-    }
+    // a send goes on when its compose window closes; the page ends it when the page closes
+    sender->setParent(this);
+    connect(sender, &MessageSender::statusText, this, &CMsgListPage::statusText);
+    connect(sender, &MessageSender::finished, this, [this](const SendResult& result) {
+        if (result.ok)
+            emit messageSent();
+    });
 }
 
-void CMsgListPage::onNotify(const CONTROL_NOTIFY& note)
+void CMsgListPage::onFetchFinished(bool stored)
 {
-    if (note.hdr.idFrom != kListId)
-        return;
-    if (note.hdr.code == LVN_COLUMNCLICK) {
-        SortByColumn(int(note.first));
-        return;
-    }
-    const auto* hit = reinterpret_cast<const LVHITTESTINFO*>(note.second);
-    if (!hit || hit->iItem < 0)
-        return;
-    if (note.hdr.code == platform::NM_LIST_LEFT_PRESS) {
-        if (hit->iSubItem == MSG_LISTCTRL_DATE::CheckColumn)
-            updateDeleteButton();
-        else if (hit->iSubItem == MSG_LISTCTRL_DATE::ContentColumn)
-            OpenMessage(hit->iItem);
-    } else if (note.hdr.code == platform::NM_LIST_RIGHT_PRESS) {
-        std::unique_ptr<QMenu> menu = ContextMenu();
-        menu->exec(QCursor::pos());
-    }
+    if (stored && !closed_)
+        OnDataStored();
+}
+
+void CMsgListPage::onLeftPress(const LVHITTESTINFO& hit)
+{
+    if (hit.iSubItem == MSG_LISTCTRL_DATE::CheckColumn)
+        updateDeleteButton();
+    else if (hit.iSubItem == MSG_LISTCTRL_DATE::ContentColumn)
+        OpenMessage(hit.iItem);
 }
 
 void CMsgListPage::Reload()
 {
     if (closed_)
         return;
-    const session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     delete_->setEnabled(false);
     ShowStatus(kQueryingText, 0);
     const ListFilter filter{box_, s.CurrentGarden.GardenId, s.CurrentUser.userid, search_->text(), begin_->date(),
@@ -320,7 +308,7 @@ void CMsgListPage::DeleteChecked()
     }
     if (!ids.isEmpty()) {
         // a database error rolls back; the reload then shows the rows again
-        DeleteMessages(session::state().ProgramDirectory, box_, ids);
+        DeleteMessages(session_.data().ProgramDirectory, box_, ids);
         Reload();
     }
     delete_->setEnabled(false);
@@ -338,7 +326,7 @@ void CMsgListPage::OpenMessage(int index)
     view_->Fill(m.sendName, r->cells[MSG_LISTCTRL_DATE::TimeColumn].text, m.text, m.att, m.httpHost, m.msgId);
     view_->show();
     view_->raise();
-    if (m.unread && MarkMessageRead(session::state().ProgramDirectory, m.msgId)) {
+    if (m.unread && MarkMessageRead(session_.data().ProgramDirectory, m.msgId)) {
         r->markRead();
         list_->Invalidate();
     }
@@ -360,7 +348,7 @@ void CMsgListPage::ComposeFromSelection(int mode)
 {
     MSG_LISTCTRL_DATE* selected = row(list_->GetSelectionMark());
     if (!selected) {
-        platform::messageBox(QStringLiteral("请选择其中一个消息"), platform::kAppCaption, platform::MB_OK, handle());
+        platform::messageBox(QStringLiteral("请选择其中一个消息"), platform::kAppCaption, platform::MB_OK, this);
         return;
     }
     OpenCompose(selected->message.msgId, mode);
@@ -368,7 +356,8 @@ void CMsgListPage::ComposeFromSelection(int mode)
 
 void CMsgListPage::OpenCompose(qlonglong msgId, int mode)
 {
-    CSendMsgDlg compose(msgId, mode, window());
+    CSendMsgDlg compose(session_, msgId, mode, window());
+    connect(&compose, &CSendMsgDlg::sendStarted, this, &CMsgListPage::adoptSend);
     compose.exec();
 }
 

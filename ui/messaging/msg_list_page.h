@@ -5,7 +5,6 @@
 #include "core/messaging/mail_box.h"
 #include "core/messaging/message_fetcher.h"
 #include "core/messaging/message_list.h"
-#include "platform/message_port.h"
 
 #include <QImage>
 #include <QWidget>
@@ -20,13 +19,18 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
-struct CONTROL_NOTIFY;
+struct LVHITTESTINFO;
+struct LISTCTRL_DATE;
+namespace messaging {
+class MessageSender;
+}
+namespace session {
+class Session;
+}
 
 class CMsgListPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kListId = 1001;
-
     ~CMsgListPage() override;
 
     // The page's dialog initialisation: columns, images, search names, the message view, the
@@ -36,7 +40,6 @@ public:
     virtual void ClosePage();
 
     messaging::MailBox box() const { return box_; }
-    platform::WindowHandle handle() const { return port_.handle(); }
     messaging::MessageFetcher* fetcher() const { return fetcher_.get(); }
     CQuelm_MsgListCtrl* list() const { return list_; }
     CMsgContentDlg* messageView() const { return view_; }
@@ -73,9 +76,13 @@ signals:
     void reloaded();
     // The "搜索" button beside the filter: the messaging page opens its search window.
     void searchRequested();
+    // Progress for the main window's status line (displayMs 0 keeps the text).
+    void statusText(const QString& text, int displayMs);
+    // A compose window opened here sent its message.
+    void messageSent();
 
 protected:
-    CMsgListPage(messaging::MailBox box, QWidget* parent);
+    CMsgListPage(messaging::MailBox box, session::Session& session, QWidget* parent);
 
     // The page's own buttons: those of the top row and those beside the search box.
     virtual void AddButtons(QHBoxLayout* top, QHBoxLayout* filter) = 0;
@@ -89,7 +96,8 @@ protected:
     virtual void Announce(const QString&) {}
 
     CSkinButton* AddButton(QHBoxLayout* layout, const QString& caption, int width = 52);
-    void ShowStatus(const QString& text, int displayMs) const;
+    void ShowStatus(const QString& text, int displayMs);
+    session::Session& session() const { return session_; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -97,13 +105,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
-    void onNotify(const CONTROL_NOTIFY& note);
+    void onLeftPress(const LVHITTESTINFO& hit);
+    void onFetchFinished(bool stored);
+    void adoptSend(messaging::MessageSender* sender);
     void updateDeleteButton();
     void fitColumns();
 
     messaging::MailBox box_;
-    platform::MessagePort port_;
+    session::Session& session_;
     std::unique_ptr<messaging::MessageFetcher> fetcher_;
     CQuelm_MsgListCtrl* list_;
     CMsgContentDlg* view_ = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/messaging/msg_search_dlg.h"
 
+#include "session/session.h"
 #include "core/messaging/message_time.h"
+#include "core/messaging/message_sender.h"
 #include "core/messaging/paging.h"
 #include "core/search/search_terms.h"
 #include "ui/controls/skin_button.h"
@@ -67,21 +69,22 @@ search::IndexOutcome prepareInBackground(QPromise<search::IndexOutcome>& promise
 
 }  // namespace
 
-CMsgSearchDlg::CMsgSearchDlg(const QString& programDirectory, int gardenId, int userId, QWidget* parent)
+CMsgSearchDlg::CMsgSearchDlg(session::Session& session, QWidget* parent)
     : QDialog(parent),
-      directory_(programDirectory),
+      session_(session),
+      directory_(session.data().ProgramDirectory),
       text_(new QLineEdit(this)),
       scope_(new QComboBox(this)),
-      find_(MakeMessagingButton(QStringLiteral("搜索"), this, 60)),
+      find_(MakeMessagingButton(directory_, QStringLiteral("搜索"), this, 60)),
       results_(new QTreeWidget(this)),
       status_(new QLabel(this)),
       progress_(new QProgressBar(this)),
-      previous_(MakeMessagingButton(QStringLiteral("上一页"), this, 52)),
-      next_(MakeMessagingButton(QStringLiteral("下一页"), this, 52)),
+      previous_(MakeMessagingButton(directory_, QStringLiteral("上一页"), this, 52)),
+      next_(MakeMessagingButton(directory_, QStringLiteral("下一页"), this, 52)),
       pageText_(new QLabel(this))
 {
-    base_.gardenId = gardenId;
-    base_.userId = userId;
+    base_.gardenId = session.data().CurrentGarden.GardenId;
+    base_.userId = session.data().CurrentUser.userid;
     setObjectName(QStringLiteral("CMsgSearchDlg"));
     setWindowTitle(QStringLiteral("搜索消息"));
     resize(820, 520);
@@ -147,7 +150,7 @@ CMsgSearchDlg::CMsgSearchDlg(const QString& programDirectory, int gardenId, int 
     layout->addWidget(results_, 1);
     layout->addLayout(bottom);
 
-    const QString skin = programDirectory + QStringLiteral("skin/");
+    const QString skin = directory_ + QStringLiteral("skin/");
     unreadImage_ = loadSkinImage(skin + QStringLiteral("msg_new.jpg"));
     readImage_ = loadSkinImage(skin + QStringLiteral("msg_old.png"));
     attachImage_ = loadSkinImage(skin + QStringLiteral("attach.png"));
@@ -178,6 +181,7 @@ CMsgSearchDlg::~CMsgSearchDlg()
     prepare_.cancel();
     prepare_.waitForFinished();
     search_.waitForFinished();
+    qDeleteAll(findChildren<messaging::MessageSender*>(Qt::FindDirectChildrenOnly));
 }
 
 bool CMsgSearchDlg::busy() const
@@ -327,7 +331,7 @@ void CMsgSearchDlg::OpenResult(int row)
     const int mode = hit.box == MailBox::Inbox ? 0 : 1;
     if (!view_ || view_->mode() != mode) {
         delete view_;
-        view_ = new CMsgContentDlg({}, mode, this);
+        view_ = new CMsgContentDlg(directory_, session_.data().FileHost, mode, this);
         view_->setObjectName(QStringLiteral("searchMessageView"));
         connect(view_, &CMsgContentDlg::hideRequested, this, &CMsgSearchDlg::hideView);
         connect(view_, &CMsgContentDlg::composeRequested, this, &CMsgSearchDlg::openCompose);
@@ -358,6 +362,14 @@ void CMsgSearchDlg::hideView()
 void CMsgSearchDlg::openCompose(qlonglong msgId, int mode)
 {
     hideView();
-    CSendMsgDlg compose(msgId, mode, this);
+    CSendMsgDlg compose(session_, msgId, mode, this);
+    connect(&compose, &CSendMsgDlg::sendStarted, this, [this](messaging::MessageSender* sender) {
+        sender->setParent(this);
+        connect(sender, &messaging::MessageSender::statusText, this, &CMsgSearchDlg::statusLineText);
+        connect(sender, &messaging::MessageSender::finished, this, [this](const messaging::SendResult& result) {
+            if (result.ok)
+                emit messageSent();
+        });
+    });
     compose.exec();
 }

@@ -19,13 +19,17 @@ class QLineEdit;
 class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace session {
+class Session;
+}
 
 class CMsgSearchDlg : public QDialog {
     Q_OBJECT
 public:
     enum Column { ReadColumn = 0, AttachColumn, BoxColumn, NameColumn, ContentColumn, TimeColumn, kColumnCount };
 
-    CMsgSearchDlg(const QString& programDirectory, int gardenId, int userId, QWidget* parent);
+    // Searches the signed-in principal's messages of the session's garden.
+    CMsgSearchDlg(session::Session& session, QWidget* parent);
     ~CMsgSearchDlg() override;
 
     QLineEdit* textBox() const { return text_; }
@@ -54,6 +58,9 @@ signals:
     void indexReady();
     // A message was marked read here; the lists may show it stale.
     void messageRead(qlonglong msgId);
+    // A compose window opened here: its progress for the main window's status line, and its send.
+    void statusLineText(const QString& text, int displayMs);
+    void messageSent();
 
 private:
     void prepareIndex();
@@ -66,6 +73,7 @@ private:
     void hideView();
     QTreeWidgetItem* makeItem(const search::SearchHit& hit, const QStringList& words) const;
 
+    session::Session& session_;
     QString directory_;
     search::SearchRequest base_;
     QLineEdit* text_;

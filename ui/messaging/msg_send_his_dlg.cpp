@@ -1,11 +1,9 @@
 #include "ui/messaging/msg_send_his_dlg.h"
 
-#include "session/session_data.h"
+#include "session/session.h"
 #include "core/messaging/history_fragment.h"
 #include "core/messaging/history_queries.h"
 #include "core/messaging/paging.h"
-#include "platform/message_port.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/manage/orvel_html_view.h"
 #include "ui/manage/web_addresses.h"
@@ -25,8 +23,9 @@ const QString kContentElement = QStringLiteral("his_content");
 const QString kLoadingElement = QStringLiteral("loaddiv");
 }  // namespace
 
-CMsgSendHisDlg::CMsgSendHisDlg(QWidget* parent)
+CMsgSendHisDlg::CMsgSendHisDlg(session::Session& session, QWidget* parent)
     : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 200, 0}),
+      session_(session),
       view_(new COrvelHtmlView),
       beginDate_(new QDateEdit),
       endDate_(new QDateEdit),
@@ -35,14 +34,6 @@ CMsgSendHisDlg::CMsgSendHisDlg(QWidget* parent)
       pageBox_(new QLineEdit)
 {
     setWindowTitle(QStringLiteral("交互记录"));
-    port_ = new platform::MessagePort(
-        [this](unsigned msg, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
-            if (msg == WM_HISTORY_PAGE_READY)
-                Fill();
-            return 0;
-        },
-        this);
-    publishMessagePort(this, port_->handle());
 
     const QDate today = QDate::currentDate();
     for (QDateEdit* date : {beginDate_, endDate_}) {
@@ -55,7 +46,7 @@ CMsgSendHisDlg::CMsgSendHisDlg(QWidget* parent)
     classBox_->setFixedWidth(140);
     pageBox_->setFixedWidth(40);
 
-    const QList<ClassInfo>& classes = session::state().ClassList;
+    const QList<ClassInfo>& classes = session_.data().ClassList;
     if (!classes.isEmpty()) {
         classId_ = classes.first().ClassId;
         className_ = classes.first().ClassName;
@@ -109,16 +100,15 @@ CMsgSendHisDlg::CMsgSendHisDlg(QWidget* parent)
     reloadTimer_.setSingleShot(true);
     reloadTimer_.setInterval(kReloadTimerMs);
     connect(&reloadTimer_, &QTimer::timeout, this, &CMsgSendHisDlg::ReloadPage);
-    // the window fills the page after every navigation
-    connect(view_, &COrvelHtmlView::documentComplete, this,
-            [this] { platform::postMessage(port_->handle(), WM_HISTORY_PAGE_READY); });
+    // the window fills the page after every navigation, once the view has finished its own work
+    connect(view_, &COrvelHtmlView::documentComplete, this, &CMsgSendHisDlg::Fill, Qt::QueuedConnection);
     ReloadPage();
 }
 
 CSkinButton* CMsgSendHisDlg::makeButton(const QString& caption, int width)
 {
     auto* button = new CSkinButton(caption, this);
-    const QString dir = session::state().ProgramDirectory + QStringLiteral("skin/");
+    const QString dir = session_.data().ProgramDirectory + QStringLiteral("skin/");
     button->setImages(dir + QStringLiteral("but_01.bmp"), dir + QStringLiteral("but_03.bmp"),
                       dir + QStringLiteral("but_02.bmp"), QString(), QString());
     button->setFixedSize(width, 24);
@@ -150,7 +140,7 @@ void CMsgSendHisDlg::ReloadPage()
 
 void CMsgSendHisDlg::SelectClass(int index)
 {
-    const QList<ClassInfo>& classes = session::state().ClassList;
+    const QList<ClassInfo>& classes = session_.data().ClassList;
     if (index < 0 || index >= classes.size())
         return;
     classId_ = classes[index].ClassId;
@@ -162,7 +152,7 @@ void CMsgSendHisDlg::SelectClass(int index)
 void CMsgSendHisDlg::ChooseClass()
 {
     QMenu menu(this);
-    const QList<ClassInfo>& classes = session::state().ClassList;
+    const QList<ClassInfo>& classes = session_.data().ClassList;
     for (int i = 0; i < classes.size(); ++i)
         menu.addAction(classes[i].ClassName)->setData(i);
     if (QAction* chosen = menu.exec(classButton_->mapToGlobal(QPoint(0, classButton_->height()))))
@@ -172,7 +162,7 @@ void CMsgSendHisDlg::ChooseClass()
 void CMsgSendHisDlg::Fill()
 {
     const messaging::DateBounds bounds = messaging::PickerBounds(beginDate_->date(), endDate_->date());
-    const session::SessionData& state = session::state();
+    const session::SessionData& state = session_.data();
     const messaging::HistoryPage found =
         messaging::LoadHistoryPage(state.ProgramDirectory, state.CurrentGarden.GardenId, classId_, bounds, page_);
     if (!found.ok)
@@ -180,7 +170,7 @@ void CMsgSendHisDlg::Fill()
     page_ = found.page;
     pageCount_ = found.pageCount;
     pageLabel_->setText(pageText());
-    const QString fragment = messaging::BuildHistoryFragment(found.rows, state.CurrentUser.userid);
+    const QString fragment = messaging::BuildHistoryFragment(found.rows, state.CurrentUser.userid, state.FileHost);
     view_->SetElementHtml(kContentElement, fragment, [this](bool placed) {
         if (!placed) {
             // the page is not there yet: ask for it again in a second

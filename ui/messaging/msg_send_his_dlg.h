@@ -10,18 +10,16 @@ class CSkinButton;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-namespace platform {
-class MessagePort;
+namespace session {
+class Session;
 }
 
 class CMsgSendHisDlg : public SkinnedDialog {
     Q_OBJECT
 public:
-    // The page is ready: the window fills it.
-    static constexpr unsigned WM_HISTORY_PAGE_READY = 0x0400 + 144;
     static constexpr int kReloadTimerMs = 1000;
 
-    explicit CMsgSendHisDlg(QWidget* parent = nullptr);
+    explicit CMsgSendHisDlg(session::Session& session, QWidget* parent = nullptr);
 
     int classId() const { return classId_; }
     QString className() const { return className_; }
@@ -57,6 +55,7 @@ private:
     void ChooseClass();
     CSkinButton* makeButton(const QString& caption, int width);
 
+    session::Session& session_;
     COrvelHtmlView* view_;
     QDateEdit* beginDate_;
     QDateEdit* endDate_;
@@ -66,7 +65,6 @@ private:
     CSkinButton* previous_;
     CSkinButton* next_;
     CSkinButton* classButton_ = nullptr;
-    platform::MessagePort* port_;
     QTimer reloadTimer_;
     int classId_ = -1;
     QString className_;

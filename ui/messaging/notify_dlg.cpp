@@ -1,8 +1,6 @@
 #include "ui/messaging/notify_dlg.h"
 
-#include "session/session_data.h"
 #include "core/messaging/new_message_popup.h"
-#include "platform/message_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/messaging/messaging_widgets.h"
 
@@ -16,8 +14,8 @@ constexpr int kButtonWidth = 60;
 constexpr int kButtonHeight = 22;
 }  // namespace
 
-CNotifyDlg::CNotifyDlg(const QString& count)
-    : SkinnedDialog(nullptr, Look{kCaptionHeight, kWidth, kHeight, 170, 0})
+CNotifyDlg::CNotifyDlg(const QString& count, const QString& programDirectory)
+    : SkinnedDialog(nullptr, Look{kCaptionHeight, kWidth, kHeight, 170, 0}), programDirectory_(programDirectory)
 {
     setWindowTitle(QStringLiteral("新消息"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -28,9 +26,9 @@ CNotifyDlg::CNotifyDlg(const QString& count)
     QFont font = text_->font();
     font.setPointSize(11);
     text_->setFont(font);
-    ok_ = MakeMessagingButton(QStringLiteral("确定"), this, kButtonWidth, kButtonHeight);
+    ok_ = MakeMessagingButton(programDirectory, QStringLiteral("确定"), this, kButtonWidth, kButtonHeight);
     ok_->setTooltipText(QStringLiteral("点击关闭"));
-    view_ = MakeMessagingButton(QStringLiteral("查看"), this, kButtonWidth, kButtonHeight);
+    view_ = MakeMessagingButton(programDirectory, QStringLiteral("查看"), this, kButtonWidth, kButtonHeight);
     view_->setTooltipText(QStringLiteral("点击查看消息"));
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(view_, &QPushButton::clicked, this, &QDialog::accept);
@@ -61,9 +59,8 @@ void CNotifyDlg::done(int result)
 {
     if (!closed_) {
         closed_ = true;
-        platform::postMessage(session::state().MainWindow, platform::WM_SHOW_INBOX);
         // a database error leaves the marks as they were; the popup closes all the same
-        messaging::MarkAllAnnounced(session::state().ProgramDirectory);
+        messaging::MarkAllAnnounced(programDirectory_);
         emit announced();
     }
     SkinnedDialog::done(result);

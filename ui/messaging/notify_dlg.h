@@ -12,8 +12,8 @@ public:
     static constexpr int kWidth = 270;
     static constexpr int kHeight = 180;
 
-    // count: the text the inbox's query gave.
-    explicit CNotifyDlg(const QString& count);
+    // count: the text the inbox's query gave; the pictures come from programDirectory + "skin/".
+    CNotifyDlg(const QString& count, const QString& programDirectory);
 
     QString text() const;
     CSkinButton* okButton() const { return ok_; }
@@ -22,7 +22,7 @@ public:
     void done(int result) override;
 
 signals:
-    // The window is gone: announced and handed back.
+    // The window is gone: announced and handed back; the inbox comes forward.
     void announced();
 
 protected:
@@ -32,5 +32,6 @@ private:
     QLabel* text_;
     CSkinButton* ok_;
     CSkinButton* view_;
+    QString programDirectory_;
     bool closed_ = false;
 };

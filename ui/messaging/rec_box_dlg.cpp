@@ -1,7 +1,7 @@
 #include "ui/messaging/rec_box_dlg.h"
 
 #include "session/main_ini.h"
-#include "session/session_data.h"
+#include "session/session.h"
 #include "core/messaging/new_message_popup.h"
 #include "ui/controls/skin_button.h"
 #include "ui/messaging/notify_dlg.h"
@@ -14,7 +14,8 @@ namespace {
 CRecBoxDlg* openInbox = nullptr;
 }
 
-CRecBoxDlg::CRecBoxDlg(QWidget* parent) : CMsgListPage(messaging::MailBox::Inbox, parent)
+CRecBoxDlg::CRecBoxDlg(session::Session& session, QWidget* parent)
+    : CMsgListPage(messaging::MailBox::Inbox, session, parent)
 {
     openInbox = this;
 }
@@ -48,7 +49,7 @@ void CRecBoxDlg::AddRowActions(QMenu& menu, bool rowSelected)
 
 void CRecBoxDlg::AdjustFetchOptions(messaging::MessageFetcher::Options& options)
 {
-    autoFetch_ = session::readLoginValue(session::state().ProgramDirectory, QStringLiteral("auto_get_msg")) == QLatin1String("1");
+    autoFetch_ = session::readLoginValue(session().data().ProgramDirectory, QStringLiteral("auto_get_msg")) == QLatin1String("1");
     options.autoFetch = autoFetch_;
     options.beforeAutoFetch = [this] { showPopup_ = true; };
 }
@@ -76,15 +77,21 @@ void CRecBoxDlg::Announce(const QString& count)
         popup_->raise();
         return;
     }
-    popup_ = new CNotifyDlg(count);
+    popup_ = new CNotifyDlg(count, session().data().ProgramDirectory);
     // the window is gone as far as the inbox is concerned once it has announced
-    connect(popup_, &CNotifyDlg::announced, this, [this] { popup_ = nullptr; });
+    connect(popup_, &CNotifyDlg::announced, this, [this] {
+        popup_ = nullptr;
+        emit showInboxRequested();
+    });
     popup_->show();
 }
 
 void CRecBoxDlg::ClosePage()
 {
-    if (popup_)
+    if (popup_) {
+        // closing with the page: nothing to bring forward
+        popup_->disconnect(this);
         popup_->accept();
+    }
     CMsgListPage::ClosePage();
 }

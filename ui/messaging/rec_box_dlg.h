@@ -9,7 +9,7 @@
 class CRecBoxDlg : public CMsgListPage {
     Q_OBJECT
 public:
-    explicit CRecBoxDlg(QWidget* parent);
+    CRecBoxDlg(session::Session& session, QWidget* parent);
     ~CRecBoxDlg() override;
 
     // The inbox that is open now, or null.
@@ -19,6 +19,10 @@ public:
     bool showPopup() const { return showPopup_; }
     bool autoFetch() const { return autoFetch_; }
     CNotifyDlg* popup() const { return popup_; }
+
+signals:
+    // The popup's buttons: bring the inbox forward.
+    void showInboxRequested();
 
 public slots:
     // "接收": no popup for what this fetch brings; the automatic timer stops until it stores.

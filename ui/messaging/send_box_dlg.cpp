@@ -9,7 +9,8 @@ namespace {
 CSendBoxDlg* openOutbox = nullptr;
 }
 
-CSendBoxDlg::CSendBoxDlg(QWidget* parent) : CMsgListPage(messaging::MailBox::Outbox, parent)
+CSendBoxDlg::CSendBoxDlg(session::Session& session, QWidget* parent)
+    : CMsgListPage(messaging::MailBox::Outbox, session, parent)
 {
     openOutbox = this;
 }

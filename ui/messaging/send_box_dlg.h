@@ -5,7 +5,7 @@
 class CSendBoxDlg : public CMsgListPage {
     Q_OBJECT
 public:
-    explicit CSendBoxDlg(QWidget* parent);
+    CSendBoxDlg(session::Session& session, QWidget* parent);
     ~CSendBoxDlg() override;
 
     // The outbox that is open now, or null.

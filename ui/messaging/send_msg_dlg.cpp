@@ -1,20 +1,19 @@
 #include "ui/messaging/send_msg_dlg.h"
 
-#include "session/session_data.h"
+#include "session/session.h"
 #include "core/login/service_endpoint.h"
 #include "core/messaging/attachment_upload.h"
 #include "core/messaging/attachments.h"
 #include "core/messaging/compose_source.h"
 #include "core/messaging/compose_text.h"
 #include "core/messaging/message_send.h"
+#include "core/messaging/message_sender.h"
 #include "platform/message_box.h"
 #include "ui/controls/limited_text_edit.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/quelm_tree_ctrl.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/tip_combo_box.h"
 #include "ui/messaging/messaging_widgets.h"
-#include "ui/messaging/rec_box_dlg.h"
 #include "ui/messaging/recipient_tree.h"
 #include "ui/messaging/upload_dlg.h"
 
@@ -25,7 +24,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextEdit>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace messaging;
 
@@ -34,13 +32,13 @@ constexpr int kCaptionHeight = 28;
 constexpr QSize kClientSize(560, 420);
 }  // namespace
 
-CSendMsgDlg::CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent)
+CSendMsgDlg::CSendMsgDlg(session::Session& session, qlonglong msgId, int mode, QWidget* parent)
     : SkinnedDialog(parent, Look{kCaptionHeight, kClientSize.width(), kClientSize.height() + kCaptionHeight, 200, 0}),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this),
+      session_(session),
       body_(new QWidget(this))
 {
     setWindowTitle(QStringLiteral("发送消息"));
-    publishMessagePort(this, port_.handle());
+    const QString& dir = session_.data().ProgramDirectory;
 
     auto* to = new QLabel(QStringLiteral("收件人:"), body_);
     to->setGeometry(30, 30, 52, 22);
@@ -57,11 +55,11 @@ CSendMsgDlg::CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent)
     counter_->setGeometry(170, 354, 120, 16);
     counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    addAttachment_ = MakeMessagingButton(QStringLiteral("添加附件"), body_, 72);
+    addAttachment_ = MakeMessagingButton(dir, QStringLiteral("添加附件"), body_, 72);
     addAttachment_->move(30, 382);
     attachmentBox_ = new CTipComboBox(body_);
     attachmentBox_->setGeometry(108, 382, 150, 24);
-    removeAttachment_ = MakeMessagingButton(QStringLiteral("移除"), body_, 40);
+    removeAttachment_ = MakeMessagingButton(dir, QStringLiteral("移除"), body_, 40);
     removeAttachment_->setToolTip(QStringLiteral("移除选中的附件"));
     removeAttachment_->move(262, 382);
 
@@ -71,11 +69,9 @@ CSendMsgDlg::CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent)
     selectAll_ = new QCheckBox(QStringLiteral("全选/全不选"), body_);
     selectAll_->setGeometry(430, 30, 110, 22);
     tree_ = new CQuelm_TreeCtrl(body_);
-    tree_->setControlId(kTreeId);
-    tree_->setOwner(port_.handle());
-    tree_->LoadImages(session::state().ProgramDirectory);
+    tree_->LoadImages(dir);
     tree_->setGeometry(310, 62, 220, 310);
-    send_ = MakeMessagingButton(QStringLiteral("发送"), body_, 80, 26);
+    send_ = MakeMessagingButton(dir, QStringLiteral("发送"), body_, 80, 26);
     send_->move(450, 381);
 
     connect(listType_, &QComboBox::currentIndexChanged, this, &CSendMsgDlg::FillTree);
@@ -86,7 +82,7 @@ CSendMsgDlg::CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent)
     connect(content_, &QTextEdit::textChanged, this, &CSendMsgDlg::contentChanged);
     connect(content_, &QTextEdit::cursorPositionChanged, this, [this] { counter_->setText(counterText()); });
     connect(sms_, &QCheckBox::toggled, this, [this] { counter_->setText(counterText()); });
-    connect(&sending_, &QFutureWatcher<bool>::finished, this, [this] { onSendFinished(sending_.result()); });
+    connect(tree_, &CQuelm_TreeCtrl::checkToggled, this, &CSendMsgDlg::treeChecksChanged);
     connect(content_, &QWidget::customContextMenuRequested, this, &CSendMsgDlg::showContentMenu);
 
     resize(kClientSize.width() + 2, kClientSize.height() + kCaptionHeight + 2);
@@ -106,9 +102,9 @@ void CSendMsgDlg::resizeEvent(QResizeEvent* event)
     body_->setGeometry(contentsRect());
 }
 
-int CSendMsgDlg::box(const QString& text) const
+int CSendMsgDlg::box(const QString& text)
 {
-    return platform::messageBox(text, platform::kAppCaption, platform::MB_OK, port_.handle());
+    return platform::messageBox(text, platform::kAppCaption, platform::MB_OK, this);
 }
 
 QString CSendMsgDlg::counterText() const
@@ -118,14 +114,14 @@ QString CSendMsgDlg::counterText() const
 
 void CSendMsgDlg::FillTree(int listType)
 {
-    const session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     recipients::Fill(*tree_, recipients::ListType(listType), s.TeacherList, s.ClassList);
     treeChecksChanged();
 }
 
 void CSendMsgDlg::loadSource(qlonglong msgId, int mode)
 {
-    const QString dir = session::state().ProgramDirectory;
+    const QString dir = session_.data().ProgramDirectory;
     if (mode == int(ComposeMode::Forward)) {
         const ForwardSource source = LoadForwardSource(dir, msgId);
         content_->setPlainText(source.content);
@@ -189,7 +185,11 @@ void CSendMsgDlg::AddAttachment()
         box(refusal);
         return;
     }
-    CUploadDlg upload(UploadAddress(session::state().FileHost), path, StoredAttachmentName(extension), port_.handle(), this);
+    const session::SessionData& s = session_.data();
+    CUploadDlg upload(UploadAddress(s.FileHost), path, StoredAttachmentName(extension), login::endpointOf(s), this);
+    connect(&upload, &CUploadDlg::uploaded, this, [this](const QString& localPath, const QString& storedName) {
+        addAttachmentEntry(AttachmentEntry(localPath, storedName));
+    });
     upload.exec();
 }
 
@@ -220,7 +220,7 @@ void CSendMsgDlg::RemoveAttachment()
 
 void CSendMsgDlg::Send()
 {
-    const session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     ComposeDraft draft;
     draft.gardenId = s.CurrentGarden.GardenId;
     draft.userId = s.CurrentUser.userid;
@@ -229,49 +229,29 @@ void CSendMsgDlg::Send()
     draft.attachments = attachments_;
     recipients::Collect(*tree_, draft.children, draft.teachers);
     SendJob job;
-    job.owner = port_.handle();
     if (const QString refusal = PrepareSend(draft, job); !refusal.isEmpty()) {
         box(refusal);
         return;
     }
     send_->setEnabled(false);
-    // A watched task on the shared pool: a window closed meanwhile only misses the outcome, and
-    // the program waits for the pool before it ends libcurl.
-    sending_.setFuture(QtConcurrent::run([job, endpoint = login::endpointOf(s), status = StatusLineSink()] {
-        CSocketWebservice client;
-        return RunSend(client, endpoint, job, status);
-    }));
+    auto* sender = new MessageSender(job, login::endpointOf(s), this);
+    connect(sender, &MessageSender::finished, this, &CSendMsgDlg::onSendFinished);
+    connect(sender, &MessageSender::finished, sender, &QObject::deleteLater);
+    emit sendStarted(sender);
+    sender->start();
 }
 
-platform::LRESULT CSendMsgDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
+void CSendMsgDlg::onSendFinished(const SendResult& result)
 {
-    switch (msg) {
-    case WM_ATTACHMENT_UPLOADED:
-        addAttachmentEntry(AttachmentEntry(*reinterpret_cast<const QString*>(wParam),
-                                           *reinterpret_cast<const QString*>(lParam)));
-        return 0;
-    case platform::WM_NOTIFY: {
-        const auto* note = reinterpret_cast<const CONTROL_NOTIFY*>(lParam);
-        if (note->hdr.idFrom == kTreeId && note->hdr.code == platform::NM_TREE_CHECK_TOGGLED)
-            treeChecksChanged();
-        return 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-void CSendMsgDlg::onSendFinished(bool ok)
-{
+    const bool ok = result.ok;
+    if (!ok && !result.failureBox.isEmpty())
+        box(result.failureBox);
     if (ok) {
         content_->clear();
         attachments_.clear();
         attachmentBox_->clear();
         showAttachments();
         recipients_->clear();
-        // what was sent comes back with the next fetch
-        if (CRecBoxDlg* inbox = CRecBoxDlg::current())
-            inbox->Receive();
     }
     send_->setEnabled(true);
     emit sendFinished(ok);

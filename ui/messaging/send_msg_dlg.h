@@ -1,10 +1,8 @@
 #pragma once
 // The compose window "发送消息": recipients from the garden's tree, the content with its
 // counter, SMS, up to five uploaded attachments, and the send worker's two requests.
-#include "platform/message_port.h"
 #include "ui/skinned/skinned_dialog.h"
 
-#include <QFutureWatcher>
 #include <QStringList>
 
 class CQuelm_TreeCtrl;
@@ -15,20 +13,21 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
-struct CONTROL_NOTIFY;
+namespace messaging {
+class MessageSender;
+struct SendResult;
+}
+namespace session {
+class Session;
+}
 
 class CSendMsgDlg : public SkinnedDialog {
     Q_OBJECT
 public:
-    // From the upload window (sent): wParam the local path, lParam the stored name (QString*).
-    static constexpr unsigned WM_ATTACHMENT_UPLOADED = platform::WM_USER + 2;
-    static constexpr int kTreeId = 1002;
-
     // msgId -1: a new message; mode 0 reply, 1 forward.
-    CSendMsgDlg(qlonglong msgId, int mode, QWidget* parent = nullptr);
+    CSendMsgDlg(session::Session& session, qlonglong msgId, int mode, QWidget* parent = nullptr);
     ~CSendMsgDlg() override;
 
-    platform::WindowHandle handle() const { return port_.handle(); }
     CQuelm_TreeCtrl* tree() const { return tree_; }
     QTextEdit* contentBox() const { return content_; }
     QLineEdit* recipientsBox() const { return recipients_; }
@@ -50,6 +49,10 @@ public slots:
     void Send();
 
 signals:
+    // A send starts when this returns. Whoever opened the window may adopt the sender
+    // (setParent) and take its status texts; otherwise the send belongs to this window and ends
+    // with it.
+    void sendStarted(messaging::MessageSender* sender);
     // The send worker's outcome reached the window.
     void sendFinished(bool ok);
 
@@ -58,17 +61,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void loadSource(qlonglong msgId, int mode);
     void addAttachmentEntry(const QString& entry);
     void showAttachments();
     void treeChecksChanged();
     void contentChanged();
-    void onSendFinished(bool ok);
+    void onSendFinished(const messaging::SendResult& result);
     void showContentMenu(const QPoint& at);
-    int box(const QString& text) const;
+    int box(const QString& text);
 
-    platform::MessagePort port_;
+    session::Session& session_;
     QWidget* body_;
     CQuelm_TreeCtrl* tree_;
     QTextEdit* content_;
@@ -82,5 +84,4 @@ private:
     CSkinButton* removeAttachment_;
     CSkinButton* send_;
     QStringList attachments_;
-    QFutureWatcher<bool> sending_;
 };

@@ -1,14 +1,11 @@
 #include "ui/messaging/upload_dlg.h"
 
-#include "session/session_data.h"
-#include "core/login/service_endpoint.h"
-#include "core/messaging/attachment_upload.h"
 #include "platform/message_box.h"
-#include "ui/messaging/send_msg_dlg.h"
 
 #include <algorithm>
 #include <QLabel>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace messaging;
 
@@ -25,30 +22,30 @@ struct CUploadDlg::Job {
 };
 
 CUploadDlg::CUploadDlg(const QString& address, const QString& localPath, const QString& storedName,
-                       platform::WindowHandle composer, QWidget* parent)
+                       const ServiceEndpoint& proxy, QWidget* parent)
     : SkinnedDialog(parent, Look{kCaptionHeight, kClientSize.width(), kClientSize.height() + kCaptionHeight, 200, 0}),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); }, this),
-      composer_(composer),
       job_(std::make_shared<Job>()),
       text_(new QLabel(kUploadPreparingText, this))
 {
     setWindowTitle(QStringLiteral("上传附件"));
     resize(kClientSize.width() + 2, kClientSize.height() + kCaptionHeight + 2);
-    job_->request = UploadRequest{address, localPath, storedName, login::endpointOf(session::state())};
-    job_->info.onProgress = [port = port_.handle()](int done, int speed) { platform::postMessage(port, WM_UPLOAD_PROGRESS, 1, platform::LPARAM(done) << 32 | speed); };
-    worker_ = std::thread([job = job_, port = port_.handle()] {
-        const UploadOutcome outcome = RunUpload(job->put, job->info, job->request);
-        platform::postMessage(port, WM_UPLOAD_PROGRESS, 2, outcome);
-    });
+    job_->request = UploadRequest{address, localPath, storedName, proxy};
+    // the task never waits for the window: progress is queued, and the window outlives the task
+    connect(this, &CUploadDlg::transferProgress, this, &CUploadDlg::onProgress, Qt::QueuedConnection);
+    job_->info.onProgress = [this](int progress, int speed) { emit transferProgress(progress, speed); };
+    connect(&task_, &QFutureWatcher<Result>::finished, this, [this] { onEnd(task_.result()); });
+    task_.setFuture(QtConcurrent::run([job = job_] {
+        Result result;
+        result.outcome = RunUpload(job->put, job->info, job->request, &result.failureBox);
+        return result;
+    }));
 }
 
 CUploadDlg::~CUploadDlg()
 {
-    if (worker_.joinable()) {
-        // only reached when the window goes before the worker reported: stop the transfer
-        job_->info.stop = 1;
-        job_->put.Close();
-        worker_.join();
+    if (!task_.future().isFinished()) {
+        stopTransfer();
+        task_.waitForFinished();
     }
 }
 
@@ -63,47 +60,46 @@ QRect CUploadDlg::barRect() const
     return QRect(client.left() + 20, client.top() + 26, client.width() - 40, 18);
 }
 
-platform::LRESULT CUploadDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)
+void CUploadDlg::onProgress(int progress, int speed)
 {
-    if (msg != WM_UPLOAD_PROGRESS)
-        return 0;
-    if (wParam == 1) {
-        progress_ = std::clamp(int(lParam >> 32), 0, 10000);
-        text_->setText(UploadProgressText(int(lParam & 0xffffffff), progress_));
-        update();
-        emit progressChanged(progress_);
-    } else if (wParam == 2) {
-        onEnd(int(lParam));
-    }
-    return 0;
+    if (ended_)
+        return;
+    progress_ = std::clamp(progress, 0, 10000);
+    text_->setText(UploadProgressText(speed, progress_));
+    update();
+    emit progressChanged(progress_);
 }
 
-void CUploadDlg::onEnd(int outcome)
+void CUploadDlg::onEnd(const Result& result)
 {
     ended_ = true;
-    if (worker_.joinable())
-        worker_.join();
-    if (outcome == UploadSucceeded) {
-        platform::sendMessage(composer_, CSendMsgDlg::WM_ATTACHMENT_UPLOADED, platform::WPARAM(&job_->request.localPath),
-                              platform::LPARAM(&job_->request.storedName));
+    if (result.outcome == UploadFailed)
+        platform::messageBox(result.failureBox, kUploadCaption, platform::MB_OK, this);
+    if (result.outcome == UploadSucceeded) {
+        emit uploaded(job_->request.localPath, job_->request.storedName);
         progress_ = 10000;
         text_->setText(kUploadDoneText);
         emit progressChanged(progress_);
     }
-    SkinnedDialog::done(outcome == UploadSucceeded ? Accepted : Rejected);
+    SkinnedDialog::done(result.outcome == UploadSucceeded ? Accepted : Rejected);
+}
+
+void CUploadDlg::stopTransfer()
+{
+    job_->info.stop = 1;
+    job_->put.Close();
 }
 
 void CUploadDlg::reject()
 {
     if (ended_ || stopping_)
         return;
-    if (platform::messageBox(kUploadStopQuestion, kUploadCaption, platform::MB_OKCANCEL, port_.handle()) != platform::IDOK)
+    if (platform::messageBox(kUploadStopQuestion, kUploadCaption, platform::MB_OKCANCEL, this) != platform::IDOK)
         return;
     if (ended_)
         return;  // the upload ended while the question was open
     stopping_ = true;
-    job_->info.stop = 1;
-    job_->put.Close();
+    stopTransfer();
 }
 
 void CUploadDlg::resizeEvent(QResizeEvent* event)
