@@ -7,10 +7,8 @@
 #include "core/stats/usage_export.h"
 #include "core/stats/usage_snapshot.h"
 #include "platform/message_box.h"
-#include "platform/message_port.h"
 #include "platform/shell.h"
 #include "ui/controls/gdi_font.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/quelm_header_ctrl.h"
 #include "ui/controls/quelm_msg_list_ctrl.h"
 #include "ui/controls/skin_button.h"
@@ -115,9 +113,6 @@ CMasterManageDlg::DetailOpener CMasterManageDlg::setDetailOpener(DetailOpener op
 CMasterManageDlg::CMasterManageDlg(session::Session& session, QWidget* parent, const QRect& rect)
     : QWidget(parent),
       session_(session),
-      port_(std::make_unique<platform::MessagePort>(
-          [this](unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) { return onMessage(msg, wParam, lParam); },
-          this)),
       list_(new CQuelm_MsgListCtrl(this)),
       classBox_(new QListWidget(this)),
       startPicker_(new QDateEdit(this)),
@@ -130,7 +125,6 @@ CMasterManageDlg::CMasterManageDlg(session::Session& session, QWidget* parent, c
       chartToggle_(new QToolButton(this))
 {
     setGeometry(rect);
-    publishMessagePort(this, port_->handle());
     icon_ = loadSkinImage(skinPath(QStringLiteral("icon.png")));
     setUpControls();
     connect(list_, &CQuelm_MsgListCtrl::leftPressed, this, [this](LISTCTRL_DATE* row, const LVHITTESTINFO& hit) { onCellPress(row, hit.iSubItem); });
@@ -234,12 +228,6 @@ void CMasterManageDlg::commit(const stats::UsageFetchResult& fetched)
     session_.update([&fetched](session::SessionData& s) { stats::CommitUsage(fetched.classes, s.ClassList); });
     if (fetched.outcome == stats::UsageFetchOutcome::Fetched)
         display(true);
-}
-
-platform::LRESULT CMasterManageDlg::onMessage(unsigned, platform::WPARAM, platform::LPARAM)
-{
-    }
-    return 0;
 }
 
 void CMasterManageDlg::showView(bool teachers)
@@ -351,7 +339,7 @@ void CMasterManageDlg::ExportTable()
         table.rows << texts;
     }
     if (!stats::SaveSpreadsheet(path, table))
-        platform::messageBox(QStringLiteral("保存失败"), platform::kAppCaption, platform::MB_OK, port_->handle());
+        platform::messageBox(QStringLiteral("保存失败"), platform::kAppCaption, platform::MB_OK, this);
     platform::openDocument(path);
 }
 

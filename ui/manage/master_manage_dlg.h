@@ -5,7 +5,6 @@
 // the counts and the export of the table as a spreadsheet.
 #include "core/stats/usage_table.h"
 #include "db/records.h"
-#include "platform/messages.h"
 
 #include <QImage>
 #include <QWidget>
@@ -20,9 +19,6 @@ class QListWidget;
 class QToolButton;
 struct LISTCTRL_DATE;
 
-namespace platform {
-class MessagePort;
-}
 namespace session {
 class Session;
 }
@@ -80,7 +76,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void setUpControls();
     void showView(bool teachers);
     void commit(const stats::UsageFetchResult& fetched);
@@ -92,7 +87,6 @@ private:
 
     session::Session& session_;
     // the list reports presses through it
-    std::unique_ptr<platform::MessagePort> port_;
     CQuelm_MsgListCtrl* list_;
     QListWidget* classBox_;
     QDateEdit* startPicker_;
