@@ -1,6 +1,6 @@
 #include "app/widget_message_box.h"
 
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "platform/message_port.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@ namespace {
 
 int showBox(const platform::MessageBoxRequest& r)
 {
-    auto* owner = qobject_cast<QWidget*>(platform::windowObject(r.owner));
+    auto* owner = qobject_cast<QWidget*>(r.window ? r.window.data() : platform::windowObject(r.owner));
     QMessageBox box(owner);
     box.setWindowTitle(r.caption);
     box.setText(r.text);

@@ -65,9 +65,9 @@ int runStats(const QStringList& arguments)
         return fail(Usage, QStringLiteral("stats: --from is after --to"));
 
     QString error;
-    if (!loadSignedInSession(options.value(QStringLiteral("dir")), error))
+    session::SessionData s;
+    if (!loadSignedInSession(options.value(QStringLiteral("dir")), s, error))
         return fail(LocalFailure, error);
-    session::SessionData& s = session::state();
     const int classIndex = classIndexOf(s.ClassList, options.value(QStringLiteral("class")));
     if (classIndex == -2)
         return fail(Usage, QStringLiteral("stats: no class ") + options.value(QStringLiteral("class")));
@@ -75,7 +75,8 @@ int runStats(const QStringList& arguments)
     const stats::StatusSink status = stderrStatus();
     CSocketWebservice client;
     const stats::UsageRequest request{login::endpointOf(s), s.CurrentGarden.GardenId, stats::UsageRangeOf(*from, *to)};
-    const stats::UsageTarget target = stats::SharedUsageTarget();
+    UsageRecord gardenUsage;
+    const stats::UsageTarget target{gardenUsage, s.ClassList};
     if (stats::FetchUsage(client, request, target, status) != stats::UsageFetchOutcome::Fetched)
         return fail(Refused, client.GetWebServiceLastError());
 

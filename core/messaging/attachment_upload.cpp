@@ -1,7 +1,7 @@
 #include "core/messaging/attachment_upload.h"
 
 #include "http/host_address.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 namespace messaging {
 

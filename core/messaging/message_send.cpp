@@ -4,7 +4,7 @@
 #include "core/messaging/compose_text.h"
 #include "http/socket_webservice.h"
 #include "net/xml/xml_document.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "platform/message_port.h"
 
 #include <thread>

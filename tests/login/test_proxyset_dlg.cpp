@@ -21,14 +21,15 @@ namespace {
 
 const QString kTestCaption = QStringLiteral("Lumaqi\t");
 
-void saveKind(int kind)
+void saveKind(session::Session& session, int kind)
 {
-    session::SessionData& s = session::state();
-    s.UseProxy = kind;
-    s.ProxyAdd = QStringLiteral("10.1.2.3");
-    s.ProxyPort = QStringLiteral("3128");
-    s.ProxyUser = QStringLiteral("园丁");
-    s.ProxyPassword = QStringLiteral("pw'1");
+    session.update([kind](session::SessionData& s) {
+        s.UseProxy = kind;
+        s.ProxyAdd = QStringLiteral("10.1.2.3");
+        s.ProxyPort = QStringLiteral("3128");
+        s.ProxyUser = QStringLiteral("园丁");
+        s.ProxyPassword = QStringLiteral("pw'1");
+    });
 }
 
 }  // namespace
@@ -69,8 +70,8 @@ private slots:
 
     void listIsSortedAndMapsBothWays()
     {
-        saveKind(0);
-        CProxysetdlg d;
+        saveKind(fixture_.session(), 0);
+        CProxysetdlg d(fixture_.session());
         QComboBox* list = kinds(d);
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
@@ -102,7 +103,7 @@ private slots:
         saveKind(savedKind);
         const QStringList saved{"10.1.2.3", "3128", "园丁", "pw'1"};
         const QStringList empty{"", "", "", ""};
-        CProxysetdlg d;
+        CProxysetdlg d(fixture_.session());
         QCOMPARE(kinds(d)->currentText(), shownKind);
         QCOMPARE(edits(d), savedKind != 0 ? saved : empty);
         const int savedPosition = kinds(d)->currentIndex();
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(QDir().mkpath(fixture_.directory() + QStringLiteral("skin")));
         for (const QString& picture : {QStringLiteral("bk.png"), QStringLiteral("system_button.png")})
             QVERIFY(QFile::copy(skin.filePath(picture), fixture_.directory() + QStringLiteral("skin/") + picture));
-        CProxysetdlg d;
+        CProxysetdlg d(fixture_.session());
         d.show();
         QCOMPARE(d.windowTitle(), QStringLiteral("代理设置"));
         const auto writtenPixels = [&d] {
@@ -143,8 +144,8 @@ private slots:
 
     void testWithoutKindAsksForOne()
     {
-        saveKind(2);
-        CProxysetdlg d;
+        saveKind(fixture_.session(), 2);
+        CProxysetdlg d(fixture_.session());
         fill(d, CProxysetdlg::positionOfKind(0), {"127.0.0.1", QString::number(socks_.port())});
         testButton(d)->click();
         QCOMPARE(fixture_.messages(), QStringList{kTestCaption + "请选择一个代理种类"});
@@ -170,15 +171,15 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, port);
         QFETCH(QString, message);
-        saveKind(0);
-        CProxysetdlg d;
+        saveKind(fixture_.session(), 0);
+        CProxysetdlg d(fixture_.session());
         fill(d, CProxysetdlg::positionOfKind(kind), {"127.0.0.1", port});
         testButton(d)->click();
         QVERIFY(d.testRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!d.testRunning(), 30000);
         QCOMPARE(fixture_.messages(), QStringList{kTestCaption + message});
         // the test changes nothing that is saved
-        QCOMPARE(session::state().UseProxy, 0);
+        QCOMPARE(fixture_.session().data().UseProxy, 0);
         QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 
@@ -186,10 +187,10 @@ private slots:
     // dialog (the program ends libcurl after its windows).
     void closingTheDialogEndsARunningTest()
     {
-        saveKind(0);
+        saveKind(fixture_.session(), 0);
         QTcpServer silent;  // takes the connection and never answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        auto d = std::make_unique<CProxysetdlg>();
+        auto d = std::make_unique<CProxysetdlg>(fixture_.session());
         fill(*d, CProxysetdlg::positionOfKind(2), {"127.0.0.1", QString::number(silent.serverPort())});
         testButton(*d)->click();
         QVERIFY(silent.waitForNewConnection(10000));
@@ -216,14 +217,14 @@ private slots:
         QFETCH(int, position);
         QFETCH(QStringList, values);
         QFETCH(int, kind);
-        saveKind(2);
+        saveKind(fixture_.session(), 2);
         fixture_.store().write(QStringLiteral("proxy"), QStringLiteral("old"));
-        CProxysetdlg d;
+        CProxysetdlg d(fixture_.session());
         fill(d, position, values);
         d.findChild<QPushButton*>(QString::number(CProxysetdlg::IdSave))->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(fixture_.messages().isEmpty());
-        const session::SessionData& s = session::state();
+        const session::SessionData& s = fixture_.session().data();
         QCOMPARE(s.UseProxy, kind);
         QCOMPARE((QStringList{s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword}), values);
         // the password goes to the credential store, never into the database
@@ -243,7 +244,7 @@ private slots:
     // A save that fails changes nothing: Cancel afterwards leaves the saved proxy in force.
     void aFailedSaveThenCancelKeepsTheSavedValues()
     {
-        saveKind(3);
+        saveKind(fixture_.session(), 3);
         fixture_.store().write(QStringLiteral("proxy"), QStringLiteral("old"));
         const auto sql = [this](const char* statement) {
             CDbConnection db;
@@ -251,14 +252,14 @@ private slots:
             db.runStatement(QLatin1String(statement));
         };
         sql("alter table Login rename to LoginAside");  // the update has no table to write
-        CProxysetdlg d;
+        CProxysetdlg d(fixture_.session());
         fill(d, 0, {"changed", "1", "x", "new"});
         d.findChild<QPushButton*>(QString::number(CProxysetdlg::IdSave))->click();
         QCOMPARE(fixture_.messages(), QStringList{"Lumaqi-园长端\t保存代理设置失败"});
         QTest::keyClick(&d, Qt::Key_Escape);
         QCOMPARE(d.result(), int(QDialog::Rejected));
         sql("alter table LoginAside rename to Login");
-        const session::SessionData& s = session::state();
+        const session::SessionData& s = fixture_.session().data();
         QCOMPARE((QStringList{QString::number(s.UseProxy), s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword}),
                  (QStringList{"3", "10.1.2.3", "3128", "园丁", "pw'1"}));
         QString secret;
@@ -269,13 +270,13 @@ private slots:
 
     void cancelKeepsTheSavedValues()
     {
-        saveKind(3);
-        CProxysetdlg d;
+        saveKind(fixture_.session(), 3);
+        CProxysetdlg d(fixture_.session());
         fill(d, 0, {"changed", "1", "x", "y"});
         QTest::keyClick(&d, Qt::Key_Escape);
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(session::state().UseProxy, 3);
-        QCOMPARE(session::state().ProxyAdd, QStringLiteral("10.1.2.3"));
+        QCOMPARE(fixture_.session().data().UseProxy, 3);
+        QCOMPARE(fixture_.session().data().ProxyAdd, QStringLiteral("10.1.2.3"));
         QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 };

@@ -2,7 +2,7 @@
 // A program directory with the built skin and a main.ini, the shared state pointing at it, and
 // every message box recorded and answered.
 #include "session/session_data.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "program_dir.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "ui/main/pondmere_dlg.h"
 
 #include "session/session_data.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "platform/shell.h"
 #include "selfupdate/self_update.h"
 #include "ui/controls/owner_port.h"

@@ -1,7 +1,7 @@
 #include "ui/manage/re_pwd_dlg.h"
 
 #include "core/login/service_endpoint.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/skinned/worker_wait.h"

@@ -3,7 +3,7 @@
 #include "session/session_data.h"
 #include "core/login/service_endpoint.h"
 #include "core/messaging/paging.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "ui/controls/auto_complete_edit.h"
 #include "ui/controls/auto_complete_list.h"
 #include "ui/controls/control_notify.h"

@@ -3,7 +3,7 @@
 #include "session/session_data.h"
 #include "core/login/service_endpoint.h"
 #include "core/messaging/attachment_upload.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "ui/messaging/send_msg_dlg.h"
 
 #include <algorithm>

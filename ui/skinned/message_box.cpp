@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 #include <QFile>
 #include <QMutex>
@@ -25,18 +25,31 @@ int firstButton(unsigned type)
 
 }  // namespace
 
-int messageBox(const QString& text, const QString& caption, unsigned type, WindowHandle owner)
+namespace {
+
+int ask(const MessageBoxRequest& request)
 {
     MessageBoxHandler handler;
     {
         QMutexLocker lock(&handlerMutex);
         handler = currentHandler();
     }
-    MessageBoxRequest request{owner, text, caption, type};
     if (handler)
         return handler(request);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    return firstButton(type);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+    return firstButton(request.type);
+}
+
+}  // namespace
+
+int messageBox(const QString& text, const QString& caption, unsigned type, WindowHandle owner)
+{
+    return ask({owner, nullptr, text, caption, type});
+}
+
+int messageBox(const QString& text, const QString& caption, unsigned type, QObject* window)
+{
+    return ask({0, window, text, caption, type});
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)

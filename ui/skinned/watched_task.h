@@ -1,0 +1,69 @@
+#pragma once
+// One piece of background work a window starts and watches: it runs on the thread pool and its
+// result comes back on the window's thread. A window that closes first cuts the work and waits
+// for it to end; the work never waits on the window, so no events need to run meanwhile.
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
+
+template <class Result>
+class WatchedTask {
+public:
+    // done runs on receiver's thread, unless the work is abandoned first.
+    explicit WatchedTask(QObject* receiver)
+    {
+        QObject::connect(&watcher_, &QFutureWatcherBase::finished, receiver, [this] { deliver(); });
+    }
+    ~WatchedTask() { abandon(); }
+    WatchedTask(const WatchedTask&) = delete;
+    WatchedTask& operator=(const WatchedTask&) = delete;
+
+    // cut ends a running call at once, from any thread; it is repeated until the work has ended,
+    // since a cut that comes before the call begins is lost.
+    template <class Work>
+    void start(Work work, std::function<void()> cut, std::function<void(Result)> done)
+    {
+        abandon();
+        cut_ = std::move(cut);
+        done_ = std::move(done);
+        active_ = true;
+        future_ = QtConcurrent::run(std::move(work));
+        watcher_.setFuture(future_);
+    }
+
+    // True from start until done has run or the work was abandoned.
+    bool running() const { return active_; }
+
+    void abandon()
+    {
+        if (!active_)
+            return;
+        active_ = false;
+        while (!future_.isFinished()) {
+            cut_();
+            QThread::msleep(10);
+        }
+        done_ = {};
+        cut_ = {};
+    }
+
+private:
+    void deliver()
+    {
+        // a finished signal of an abandoned run may still arrive; only the current one counts
+        if (!active_ || !future_.isFinished())
+            return;
+        active_ = false;
+        const std::function<void(Result)> done = std::move(done_);
+        cut_ = {};
+        done(future_.result());
+    }
+
+    QFutureWatcher<Result> watcher_;
+    QFuture<Result> future_;
+    std::function<void()> cut_;
+    std::function<void(Result)> done_;
+    bool active_ = false;
+};
