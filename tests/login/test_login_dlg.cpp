@@ -4,7 +4,9 @@
 #include "dialog_fixture.h"
 #include "ui/login/login_dlg.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QThreadPool>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -44,6 +46,63 @@ private slots:
         QCOMPARE(d.gardenName(), QStringLiteral("阳光幼儿园"));
         d.reject();
         QVERIFY(!d.loginRunning());
+    }
+
+    // Closing the window mid-sign-in, again and again: the call is cut whether it had reached the
+    // service or not, nothing is shown, nothing reaches the session, and no work is left behind.
+    void closingMidSignInEndsTheWork_data()
+    {
+        QTest::addColumn<bool>("waitForTheCall");
+        QTest::newRow("before the call connects") << false;
+        QTest::newRow("while the service is silent") << true;
+    }
+    void closingMidSignInEndsTheWork()
+    {
+        QFETCH(bool, waitForTheCall);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QVERIFY(fixture_.setUp(QStringLiteral("http://127.0.0.1:%1/MasterService.asmx").arg(silent.serverPort())));
+        int changes = 0;
+        connect(&fixture_.session(), &session::Session::changed, this, [&changes] { ++changes; });
+        for (int round = 0; round < 12; ++round) {
+            auto d = std::make_unique<CLoginDlg>(fixture_.session());
+            QVERIFY(d->OnInitDialog());
+            typeAndSubmit(*d, QStringLiteral("someone"), QStringLiteral("secret"));
+            QVERIFY(d->loginRunning());
+            if (waitForTheCall) {
+                QVERIFY(silent.waitForNewConnection(10000));
+                QTcpSocket* call = silent.nextPendingConnection();
+                QVERIFY(call->waitForReadyRead(10000));
+            }
+            const int before = changes;
+            if (round % 2)
+                d->reject();  // closed first, destroyed afterwards
+            d.reset();
+            QCOMPARE(changes, before);
+            QTest::qWait(20);  // a result that was on its way would arrive now
+            QCOMPARE(changes, before);
+        }
+        QVERIFY(fixture_.messages().isEmpty());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCOMPARE(fixture_.session().data().CurrentUser.userid, 0);
+    }
+
+    void aFailedSignInShowsWhyAndLeavesTheSession()
+    {
+        DemoService service;
+        QVERIFY2(service.start({}, {QStringLiteral("--sample")}), qPrintable(service.error()));
+        QVERIFY(fixture_.setUp(service.url(QStringLiteral("/MasterService.asmx"))));
+        CLoginDlg d(fixture_.session());
+        QVERIFY(d.OnInitDialog());
+        typeAndSubmit(d, QStringLiteral("qinghe"), QStringLiteral("wrong"));
+        QTRY_VERIFY_WITH_TIMEOUT(!d.loginRunning(), 30000);
+        QCOMPARE(fixture_.messages().size(), 1);
+        QVERIFY2(fixture_.messages()[0].startsWith(QStringLiteral("Lumaqi-园长端\t登录失败!!\r\n")),
+                 qPrintable(fixture_.messages()[0]));
+        QCOMPARE(d.findChild<QLabel*>(QString::number(CLoginDlg::IdStatus))->text(), QStringLiteral("登录失败，请重新输入"));
+        QVERIFY(d.result() != QDialog::Accepted);
+        QCOMPARE(fixture_.session().data().CurrentUser.userid, 0);
+        QVERIFY(fixture_.session().data().ClassList.isEmpty());
     }
 
     void aSignInHandsTheGardenOver()

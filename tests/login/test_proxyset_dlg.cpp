@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -100,7 +101,7 @@ private slots:
     {
         QFETCH(int, savedKind);
         QFETCH(QString, shownKind);
-        saveKind(savedKind);
+        saveKind(fixture_.session(), savedKind);
         const QStringList saved{"10.1.2.3", "3128", "园丁", "pw'1"};
         const QStringList empty{"", "", "", ""};
         CProxysetdlg d(fixture_.session());
@@ -183,24 +184,42 @@ private slots:
         QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 
-    // Closing the dialog cuts a test still waiting on its proxy: nothing of it outlives the
-    // dialog (the program ends libcurl after its windows).
+    // Closing the dialog cuts a test still waiting on its proxy, or not yet connected to it,
+    // many times in a row: nothing of it outlives the dialog (the program ends libcurl after
+    // its windows) and nothing is shown.
+    void closingTheDialogEndsARunningTest_data()
+    {
+        QTest::addColumn<bool>("waitForTheCall");
+        QTest::newRow("before the call connects") << false;
+        QTest::newRow("while the proxy is silent") << true;
+    }
     void closingTheDialogEndsARunningTest()
     {
+        QFETCH(bool, waitForTheCall);
         saveKind(fixture_.session(), 0);
         QTcpServer silent;  // takes the connection and never answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        auto d = std::make_unique<CProxysetdlg>(fixture_.session());
-        fill(*d, CProxysetdlg::positionOfKind(2), {"127.0.0.1", QString::number(silent.serverPort())});
-        testButton(*d)->click();
-        QVERIFY(silent.waitForNewConnection(10000));
-        QTcpSocket* connection = silent.nextPendingConnection();
-        QVERIFY(connection->waitForReadyRead(10000));
-        QVERIFY(d->testRunning());
-        d.reset();
-        QVERIFY(connection->state() == QAbstractSocket::UnconnectedState || connection->waitForDisconnected(3000));
+        for (int round = 0; round < 10; ++round) {
+            auto d = std::make_unique<CProxysetdlg>(fixture_.session());
+            fill(*d, CProxysetdlg::positionOfKind(2), {"127.0.0.1", QString::number(silent.serverPort())});
+            testButton(*d)->click();
+            QVERIFY(d->testRunning());
+            QTcpSocket* connection = nullptr;
+            if (waitForTheCall) {
+                QVERIFY(silent.waitForNewConnection(10000));
+                connection = silent.nextPendingConnection();
+                QVERIFY(connection->waitForReadyRead(10000));
+            }
+            if (round % 2)
+                d->reject();
+            d.reset();
+            if (connection)
+                QVERIFY(connection->state() == QAbstractSocket::UnconnectedState || connection->waitForDisconnected(3000));
+        }
         QTest::qWait(50);
         QVERIFY(fixture_.messages().isEmpty());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCOMPARE(fixture_.session().data().UseProxy, 0);
     }
 
     void saveStoresTheEntries_data()
