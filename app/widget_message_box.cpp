@@ -57,8 +57,10 @@ void installWidgetMessageBox()
     platform::setMessageBoxHandler([](const platform::MessageBoxRequest& r) {
         if (QThread::currentThread() == qApp->thread())
             return showBox(r);
-        int result = platform::IDCANCEL;
-        QMetaObject::invokeMethod(qApp, [&] { result = showBox(r); }, Qt::BlockingQueuedConnection);
-        return result;
+        // Windows ask on their own thread; a worker that still asks is never held up by the
+        // user: the box is shown when the window thread gets to it, and its caller goes on
+        // with the first button.
+        QMetaObject::invokeMethod(qApp, [r] { showBox(r); }, Qt::QueuedConnection);
+        return (r.type & 0xF) == platform::MB_YESNO ? int(platform::IDYES) : int(platform::IDOK);
     });
 }

@@ -46,7 +46,7 @@ int CProxysetdlg::positionOfKind(int kind)
 }
 
 CProxysetdlg::CProxysetdlg(session::Session& session, QWidget* parent)
-    : SkinnedDialog(parent, Look{30, 100, 60, 200, 26}), session_(session)
+    : SkinnedDialog(parent, Look{30, 100, 60, 200, 26}, session.data().ProgramDirectory), session_(session)
 {
     setWindowTitle(QStringLiteral("代理设置"));
     setStyleSheet(QStringLiteral("QLabel { background: transparent; color: rgb(0,80,90); }"));

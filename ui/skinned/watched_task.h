@@ -7,6 +7,9 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 template <class Result>
 class WatchedTask {
@@ -29,7 +32,12 @@ public:
         cut_ = std::move(cut);
         done_ = std::move(done);
         active_ = true;
-        future_ = QtConcurrent::run(std::move(work));
+        slot_ = std::make_shared<Slot>();
+        future_ = QtConcurrent::run([slot = slot_, work = std::move(work)]() mutable {
+            Result result = work();
+            const std::lock_guard lock(slot->mutex);
+            slot->result = std::move(result);
+        });
         watcher_.setFuture(future_);
     }
 
@@ -45,11 +53,28 @@ public:
             cut_();
             QThread::msleep(10);
         }
+        take();  // the result, if any, is dropped here
         done_ = {};
         cut_ = {};
     }
 
 private:
+    // The result travels through a lock of our own rather than the future's store, so that the
+    // hand-over is plain to see for the thread checker too.
+    struct Slot {
+        std::mutex mutex;
+        std::optional<Result> result;
+    };
+
+    std::optional<Result> take()
+    {
+        const std::shared_ptr<Slot> slot = std::move(slot_);
+        if (!slot)
+            return std::nullopt;
+        const std::lock_guard lock(slot->mutex);
+        return std::move(slot->result);
+    }
+
     void deliver()
     {
         // a finished signal of an abandoned run may still arrive; only the current one counts
@@ -58,11 +83,13 @@ private:
         active_ = false;
         const std::function<void(Result)> done = std::move(done_);
         cut_ = {};
-        done(future_.result());
+        if (std::optional<Result> result = take())
+            done(std::move(*result));
     }
 
-    QFutureWatcher<Result> watcher_;
-    QFuture<Result> future_;
+    QFutureWatcher<void> watcher_;
+    QFuture<void> future_;
+    std::shared_ptr<Slot> slot_;
     std::function<void()> cut_;
     std::function<void(Result)> done_;
     bool active_ = false;
