@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ public:
     // done runs on receiver's thread, unless the work is abandoned first.
     explicit WatchedTask(QObject* receiver)
     {
+        pool_.setMaxThreadCount(1);
         QObject::connect(&watcher_, &QFutureWatcherBase::finished, receiver, [this] { deliver(); });
     }
     ~WatchedTask() { abandon(); }
@@ -33,7 +35,7 @@ public:
         done_ = std::move(done);
         active_ = true;
         slot_ = std::make_shared<Slot>();
-        future_ = QtConcurrent::run([slot = slot_, work = std::move(work)]() mutable {
+        future_ = QtConcurrent::run(&pool_, [slot = slot_, work = std::move(work)]() mutable {
             Result result = work();
             const std::lock_guard lock(slot->mutex);
             slot->result = std::move(result);
@@ -87,6 +89,8 @@ private:
             done(std::move(*result));
     }
 
+    // its own thread: a call that waits for its time-out must not hold up the shared pool
+    QThreadPool pool_;
     QFutureWatcher<void> watcher_;
     QFuture<void> future_;
     std::shared_ptr<Slot> slot_;
