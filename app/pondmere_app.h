@@ -1,10 +1,15 @@
 #pragma once
-// The application object: prepares the process, then runs the login window and the main window.
+// The application object: prepares the process and the session, then runs the login window and
+// the main window in turn.
+#include "session/session.h"
 
 class CPondmereApp {
 public:
+    CPondmereApp();
+
     // Always false: the windows run inside it, and the process ends when it returns.
     bool InitInstance();
+    // After the windows have closed (and ended their work): the process-wide parts.
     int ExitInstance();
 
     int CountRunningCopies() const;
@@ -13,6 +18,7 @@ private:
     bool RunWindows();
     void RunMainWindow();
 
+    session::Session session_;
     int fontId_ = -1;
     bool socketsStarted_ = false;
 };

@@ -1,6 +1,6 @@
 #include "app/widget_message_box.h"
 
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "platform/message_port.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@ namespace {
 
 int showBox(const platform::MessageBoxRequest& r)
 {
-    auto* owner = qobject_cast<QWidget*>(r.ownerWindow ? r.ownerWindow : platform::windowObject(r.owner));
+    auto* owner = qobject_cast<QWidget*>(r.window ? r.window.data() : platform::windowObject(r.owner));
     QMessageBox box(owner);
     box.setWindowTitle(r.caption);
     box.setText(r.text);
@@ -57,8 +57,10 @@ void installWidgetMessageBox()
     platform::setMessageBoxHandler([](const platform::MessageBoxRequest& r) {
         if (QThread::currentThread() == qApp->thread())
             return showBox(r);
-        int result = platform::IDCANCEL;
-        QMetaObject::invokeMethod(qApp, [&] { result = showBox(r); }, Qt::BlockingQueuedConnection);
-        return result;
+        // Windows ask on their own thread; a worker that still asks is never held up by the
+        // user: the box is shown when the window thread gets to it, and its caller goes on
+        // with the first button.
+        QMetaObject::invokeMethod(qApp, [r] { showBox(r); }, Qt::QueuedConnection);
+        return (r.type & 0xF) == platform::MB_YESNO ? int(platform::IDYES) : int(platform::IDOK);
     });
 }

@@ -1,7 +1,6 @@
 #include "cli/cli_context.h"
 
 #include "session/server_settings.h"
-#include "session/session_data.h"
 #include "db/schema.h"
 
 #include <QCoreApplication>
@@ -23,13 +22,12 @@ int fail(int code, const QString& text)
     return code;
 }
 
-bool prepareProgramDirectory(const QString& directory, QString& error)
+bool prepareProgramDirectory(const QString& directory, session::SessionData& s, QString& error)
 {
     if (!QDir(directory).exists()) {
         error = QStringLiteral("程序目录不存在：") + directory;
         return false;
     }
-    session::SessionData& s = session::state();
     session::resetDefaults(s);
     s.ProgramDirectory = QDir(directory).absolutePath() + QLatin1Char('/');
     const session::ServerSettings server = session::readServerSettings(s.ProgramDirectory);
@@ -38,12 +36,16 @@ bool prepareProgramDirectory(const QString& directory, QString& error)
         return false;
     }
     session::applyServerSettings(s, server);
-    if (!QFile::exists(s.configPath()) && !CreateDatabase(s.ProgramDirectory)) {
-        QFile::remove(s.configPath());
-        error = QStringLiteral("创建数据库失败");
-        return false;
+    if (!QFile::exists(s.configPath())) {
+        if (const SchemaOutcome created = CreateDatabase(s.ProgramDirectory); !created) {
+            QFile::remove(s.configPath());
+            error = created.failureText + QLatin1Char('\n') + QStringLiteral("创建数据库失败");
+            return false;
+        }
     }
-    UpgradeDatabase(s.ProgramDirectory);
+    // as in the client, a database that cannot be upgraded is still used
+    if (const SchemaOutcome upgraded = UpgradeDatabase(s.ProgramDirectory); !upgraded)
+        QTextStream(stderr) << upgraded.failureText << Qt::endl;
     return true;
 }
 

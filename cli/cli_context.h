@@ -1,6 +1,8 @@
 #pragma once
-// What every command starts from: the program directory's settings in the shared state and a
-// local database that exists and is up to date.
+// What every command starts from: the program directory's settings in the command's own session
+// values and a local database that exists and is up to date.
+#include "session/session_data.h"
+
 #include <QCommandLineParser>
 #include <QString>
 
@@ -14,7 +16,7 @@ void addProgramDirectoryOption(QCommandLineParser& options);
 // Writes text to stderr and returns code.
 int fail(int code, const QString& text);
 
-// Fills the shared state from the program directory; false with the reason in error.
-bool prepareProgramDirectory(const QString& directory, QString& error);
+// Fills s from the program directory; false with the reason in error.
+bool prepareProgramDirectory(const QString& directory, session::SessionData& s, QString& error);
 
 }  // namespace cli

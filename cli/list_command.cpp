@@ -73,11 +73,11 @@ int runList(const QStringList& arguments)
     filter.sort.ascending = options.isSet(QStringLiteral("asc"));
 
     QString error;
-    if (!loadSignedInSession(options.value(QStringLiteral("dir")), error)) {
+    session::SessionData s;
+    if (!loadSignedInSession(options.value(QStringLiteral("dir")), s, error)) {
         err << error << Qt::endl;
         return LocalFailure;
     }
-    const session::SessionData& s = session::state();
     filter.gardenId = s.CurrentGarden.GardenId;
     filter.userId = s.CurrentUser.userid;
     const messaging::ListPage loaded = messaging::LoadListPage(s.ProgramDirectory, filter, page);

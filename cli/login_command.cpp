@@ -22,12 +22,12 @@ int runLogin(const QStringList& arguments)
         return fail(Usage, QStringLiteral("login: ") + error);
 
     QString error;
-    if (!prepareProgramDirectory(options.value(QStringLiteral("dir")), error))
+    session::SessionData s;
+    if (!prepareProgramDirectory(options.value(QStringLiteral("dir")), s, error))
         return fail(LocalFailure, error);
-    if (const int code = signIn(options, error); code != Ok)
+    if (const int code = signIn(options, s, error); code != Ok)
         return fail(code, error);
 
-    const session::SessionData& s = session::state();
     int children = 0;
     for (const ClassInfo& c : s.ClassList)
         children += int(c.babies.size());

@@ -5,16 +5,16 @@
 #include "db/db_connection.h"
 #include "db/garden_store.h"
 #include "db/schema.h"
+#include "net/error_log.h"
 
 #include <QTextStream>
 
 namespace cli {
 
-bool loadSignedInSession(const QString& directory, QString& error)
+bool loadSignedInSession(const QString& directory, session::SessionData& s, QString& error)
 {
-    if (!prepareProgramDirectory(directory, error))
+    if (!prepareProgramDirectory(directory, s, error))
         return false;
-    session::SessionData& s = session::state();
     // the proxy values and the last account, as the login window reads them
     if (!login::LoadSavedSignIn(s, platform::credentialStore()).loaded) {
         error = QStringLiteral("读取配置信息失败");
@@ -49,6 +49,7 @@ bool loadSignedInSession(const QString& directory, QString& error)
         s.CurrentGarden.GardenId = s.CurrentUser.GardenId;
     } catch (const CDbException& e) {
         error = e.errorMessage();
+        WriteErrorLog(s.ProgramDirectory, error);
         return false;
     }
     return true;

@@ -9,9 +9,9 @@
 
 namespace cli {
 
-// Prepares the program directory and loads the last account into the shared state. False with
-// the reason when nobody has signed in yet or config cannot be read.
-bool loadSignedInSession(const QString& directory, QString& error);
+// Prepares the program directory and loads the last account into s. False with the reason when
+// nobody has signed in yet or config cannot be read.
+bool loadSignedInSession(const QString& directory, session::SessionData& s, QString& error);
 
 messaging::FetchSettings fetchSettings(const session::SessionData& s);
 // Progress texts go to stderr, one a line.

@@ -66,9 +66,9 @@ int runSearch(const QStringList& arguments)
         return fail(Usage, QStringLiteral("search: --page takes a number"));
 
     QString error;
-    if (!loadSignedInSession(options.value(QStringLiteral("dir")), error))
+    session::SessionData s;
+    if (!loadSignedInSession(options.value(QStringLiteral("dir")), s, error))
         return fail(LocalFailure, error);
-    const session::SessionData& s = session::state();
     request.gardenId = s.CurrentGarden.GardenId;
     request.userId = s.CurrentUser.userid;
     search::IndexOutcome prepared;

@@ -100,11 +100,11 @@ int runSend(const QStringList& arguments)
         return Usage;
     }
     QString error;
-    if (!loadSignedInSession(options.value(QStringLiteral("dir")), error)) {
+    session::SessionData s;
+    if (!loadSignedInSession(options.value(QStringLiteral("dir")), s, error)) {
         err << error << Qt::endl;
         return LocalFailure;
     }
-    const session::SessionData& s = session::state();
     QList<Candidate> children;
     for (const ClassInfo& c : s.ClassList)
         for (const BabyInfo& b : c.babies)

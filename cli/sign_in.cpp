@@ -33,13 +33,12 @@ QString signInOptionsError(const QCommandLineParser& options)
     return {};
 }
 
-int signIn(const QCommandLineParser& options, QString& failure)
+int signIn(const QCommandLineParser& options, session::SessionData& s, QString& failure)
 {
     const auto fail = [&failure](int code, const QString& text) {
         failure = text;
         return code;
     };
-    session::SessionData& s = session::state();
     platform::CredentialStore& store = platform::credentialStore();
     const login::SavedSignIn saved = login::LoadSavedSignIn(s, store);
     if (!saved.loaded)

@@ -65,9 +65,9 @@ int runStats(const QStringList& arguments)
         return fail(Usage, QStringLiteral("stats: --from is after --to"));
 
     QString error;
-    if (!loadSignedInSession(options.value(QStringLiteral("dir")), error))
+    session::SessionData s;
+    if (!loadSignedInSession(options.value(QStringLiteral("dir")), s, error))
         return fail(LocalFailure, error);
-    session::SessionData& s = session::state();
     const int classIndex = classIndexOf(s.ClassList, options.value(QStringLiteral("class")));
     if (classIndex == -2)
         return fail(Usage, QStringLiteral("stats: no class ") + options.value(QStringLiteral("class")));

@@ -24,11 +24,11 @@ int runSync(const QStringList& arguments)
         return Usage;
     }
     QString error;
-    if (!loadSignedInSession(options.value(QStringLiteral("dir")), error)) {
+    session::SessionData s;
+    if (!loadSignedInSession(options.value(QStringLiteral("dir")), s, error)) {
         err << error << Qt::endl;
         return LocalFailure;
     }
-    const session::SessionData& s = session::state();
     const messaging::MailBox box =
         options.isSet(QStringLiteral("outbox")) ? messaging::MailBox::Outbox : messaging::MailBox::Inbox;
     const messaging::StatusSink status = stderrStatus();

@@ -148,9 +148,9 @@ int runUpdateCheck(const QStringList& arguments)
     const bool apply = options.isSet(QStringLiteral("apply"));
 
     QString error;
-    if (!prepareProgramDirectory(options.value(QStringLiteral("dir")), error))
+    session::SessionData s;
+    if (!prepareProgramDirectory(options.value(QStringLiteral("dir")), s, error))
         return fail(LocalFailure, error);
-    session::SessionData& s = session::state();
     Report report;
     report.installed = selfupdate::SelfUpdate::readInstalledVersion(s.ProgramDirectory);
     s.LocalVersion = report.installed;
@@ -167,7 +167,7 @@ int runUpdateCheck(const QStringList& arguments)
         return finish(report, json, Ok);
     }
 
-    if (const int code = signIn(options, error); code != Ok)
+    if (const int code = signIn(options, s, error); code != Ok)
         return fail(code, error);
     report.server = s.ServerVersion;
     report.kind = kindName(selfupdate::compareVersions(report.installed, report.server));

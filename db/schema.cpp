@@ -1,8 +1,6 @@
 #include "db/schema.h"
 
 #include "db/operation.h"
-#include "platform/message_box.h"
-
 
 namespace {
 
@@ -71,9 +69,9 @@ QString ConfigPath(const QString& programDirectory)
     return programDirectory + QLatin1String("config");
 }
 
-bool CreateDatabase(const QString& programDirectory)
+SchemaOutcome CreateDatabase(const QString& programDirectory)
 {
-    const bool created = db_detail::guarded(QString(), [&] {
+    const bool created = db_detail::guarded(programDirectory, [&] {
         CDbConnection connection;
         db_detail::openConfig(connection, programDirectory);
         for (const char16_t* statement : kCreateStatements)
@@ -81,13 +79,13 @@ bool CreateDatabase(const QString& programDirectory)
         connection.close();
     });
     if (!created)
-        platform::messageBox(QStringLiteral("创建配置文件config失败"));
-    return created;
+        return {QStringLiteral("创建配置文件config失败")};
+    return {};
 }
 
-bool UpgradeDatabase(const QString& programDirectory)
+SchemaOutcome UpgradeDatabase(const QString& programDirectory)
 {
-    const bool upgraded = db_detail::guarded(QString(), [&] {
+    const bool upgraded = db_detail::guarded(programDirectory, [&] {
         CDbConnection connection;
         db_detail::openConfig(connection, programDirectory);
         CDbQuery found = connection.runQuery(
@@ -107,6 +105,6 @@ bool UpgradeDatabase(const QString& programDirectory)
         connection.close();
     });
     if (!upgraded)
-        platform::messageBox(QStringLiteral("更新数据库字段失败"));
-    return upgraded;
+        return {QStringLiteral("更新数据库字段失败")};
+    return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The process-wide state every window and worker reads. Written at start-up, by the login flow,
-// and afterwards only by the proxy dialog, the update check and the statistics worker.
+// The values of the signed-in session: settings, proxy, account, garden, classes and teachers.
+// The application's session::Session holds them; workers get an immutable copy.
 #include "db/records.h"
 #include "platform/messages.h"
 
@@ -37,6 +37,8 @@ struct SessionData {
     QString mainIniPath() const { return ProgramDirectory + QLatin1String("main.ini"); }
 };
 
+// The process-wide copy that windows not yet given the session still read; the application
+// keeps it equal to its session.
 SessionData& state();
 
 // Resets the shared values that start-up sets (the proxy defaults, the service address).

@@ -2,38 +2,52 @@
 
 #include "core/login/login_reply.h"
 #include "core/login/service_endpoint.h"
-#include "platform/message_box.h"
-#include "platform/message_port.h"
+
+LoginOutcome SignIn(CSocketWebservice& client, const LoginJob& job, const session::SessionData& snapshot)
+{
+    const QString prefix = QStringLiteral("登录失败!!\r\n");
+    LoginOutcome outcome;
+    QString reply;
+    QString error;
+    if (!CallWebMethod(client, login::endpointOf(snapshot), WebMethods::NewMasterLogin,
+                       {job.user, job.password, job.lastUpdateTime}, reply, error)) {
+        outcome.failureText = prefix + error;
+        return outcome;
+    }
+    // the reply is read into a private copy; only its result leaves this thread
+    session::SessionData read = snapshot;
+    QString errorText;
+    if (!ProcessLoginReply(reply, errorText, read)) {
+        outcome.failureText = prefix + errorText;
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.user = read.CurrentUser;
+    outcome.garden = read.CurrentGarden;
+    outcome.classes = read.ClassList;
+    outcome.teachers = read.TeacherList;
+    outcome.fileHost = read.FileHost;
+    outcome.serverVersion = read.ServerVersion;
+    return outcome;
+}
+
+void CommitLogin(const LoginOutcome& outcome, session::SessionData& state)
+{
+    state.CurrentUser = outcome.user;
+    state.CurrentGarden = outcome.garden;
+    state.ClassList = outcome.classes;
+    state.TeacherList = outcome.teachers;
+    state.FileHost = outcome.fileHost;
+    state.ServerVersion = outcome.serverVersion;
+}
 
 bool SignIn(CSocketWebservice& client, const LoginJob& job, QString& failureText, session::SessionData& state)
 {
-    const QString prefix = QStringLiteral("登录失败!!\r\n");
-    QString reply;
-    QString error;
-    if (!CallWebMethod(client, login::endpointOf(state), WebMethods::NewMasterLogin,
-                       {job.user, job.password, job.lastUpdateTime}, reply, error)) {
-        failureText = prefix + error;
+    const LoginOutcome outcome = SignIn(client, job, state);
+    if (!outcome.ok) {
+        failureText = outcome.failureText;
         return false;
     }
-    QString errorText;
-    if (!ProcessLoginReply(reply, errorText, state)) {
-        failureText = prefix + errorText;
-        return false;
-    }
+    CommitLogin(outcome, state);
     return true;
-}
-
-void LoginThread(LoginAttempt& attempt)
-{
-    const LoginJob& job = attempt.job();
-    QString failureText;
-    const bool ok = SignIn(attempt.client(), job, failureText);
-    if (attempt.abandoned())
-        return;
-    if (ok) {
-        platform::postMessage(job.owner, WM_LOGIN_RESULT, 1);
-        return;
-    }
-    platform::messageBox(failureText, platform::kAppCaption, platform::MB_OK, job.owner);
-    platform::sendMessage(job.owner, WM_LOGIN_RESULT, platform::WPARAM(-1));
 }

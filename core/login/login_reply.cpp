@@ -345,7 +345,8 @@ bool ProcessLoginReply(const QString& reply, QString& errorText, session::Sessio
         const bool ok = LoginReply(reply, state, db).process(errorText);
         db.close();
         return ok;
-    } catch (const CDbException&) {
+    } catch (const CDbException& e) {
+        WriteErrorLog(state.ProgramDirectory, e.errorMessage());
         return false;
     }
 }

@@ -4,7 +4,6 @@
 #include "db/garden_store.h"
 #include "db/login_store.h"
 #include "db/schema.h"
-#include "platform/message_box.h"
 
 #include <QFile>
 #include <QProcess>
@@ -172,7 +171,6 @@ class TestLocalDb : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     QString m_dir;
-    QStringList m_boxes;
 
     QString config() const { return ConfigPath(m_dir); }
     QString cli(const QString& sql) const;
@@ -185,10 +183,10 @@ private slots:
     void cleanup();
 
     void createdSchemaIsExact();
-    void createFailureIsShown_data();
-    void createFailureIsShown();
+    void createFailureIsReported_data();
+    void createFailureIsReported();
     void olderFileIsUpgradedOnce();
-    void upgradeFailureIsShown();
+    void upgradeFailureIsReported();
 
     void loginSettingsRoundTrip();
     void textFieldsSurviveIntact_data();
@@ -210,16 +208,10 @@ void TestLocalDb::init()
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
     m_dir = m_tmp->path() + QLatin1Char('/');
-    m_boxes.clear();
-    platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
-        m_boxes << QStringLiteral("%1\t%2\t%3").arg(r.caption, r.text).arg(r.owner);
-        return int(platform::IDOK);
-    });
 }
 
 void TestLocalDb::cleanup()
 {
-    platform::setMessageBoxHandler({});
     m_tmp.reset();
 }
 
@@ -252,8 +244,9 @@ void TestLocalDb::writeJunkConfig() const
 
 void TestLocalDb::createdSchemaIsExact()
 {
-    QVERIFY(CreateDatabase(m_dir));
-    QVERIFY(m_boxes.isEmpty());
+    const SchemaOutcome created = CreateDatabase(m_dir);
+    QVERIFY(created);
+    QVERIFY(created.failureText.isEmpty());
     QCOMPARE(cli(QStringLiteral("PRAGMA encoding;")), QStringLiteral("UTF-16le"));
 
     // Creation order, and every index as written (SQLite keeps the text with its leading keywords upper-cased).
@@ -340,22 +333,25 @@ void TestLocalDb::createdSchemaIsExact()
         QCOMPARE(cli(QStringLiteral("select count(*) from %1;").arg(QLatin1String(table))), QStringLiteral("0"));
 }
 
-void TestLocalDb::createFailureIsShown_data()
+void TestLocalDb::createFailureIsReported_data()
 {
     QTest::addColumn<bool>("existing");
     QTest::newRow("folder missing") << false;
     QTest::newRow("tables already there") << true;
 }
 
-void TestLocalDb::createFailureIsShown()
+void TestLocalDb::createFailureIsReported()
 {
     QFETCH(bool, existing);
     if (existing)
         QVERIFY(CreateDatabase(m_dir));
     else
         m_dir += QStringLiteral("missing/");
-    QVERIFY(!CreateDatabase(m_dir));
-    QCOMPARE(m_boxes, QStringList{QStringLiteral("Lumaqi-园长端\t创建配置文件config失败\t0")});
+    const SchemaOutcome created = CreateDatabase(m_dir);
+    QVERIFY(!created);
+    QCOMPARE(created.failureText, QStringLiteral("创建配置文件config失败"));
+    if (existing)  // the database's own reason goes to error.log
+        QCOMPARE(errorLog(), QStringLiteral("SQLITE_ERROR[1]: table GardenInfo already exists"));
 }
 
 void TestLocalDb::olderFileIsUpgradedOnce()
@@ -378,7 +374,7 @@ void TestLocalDb::olderFileIsUpgradedOnce()
 
     QVERIFY(UpgradeDatabase(m_dir));
     QCOMPARE(cli(QStringLiteral("select sql from sqlite_master where name = 'UserInfo';")), afterFirst);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(errorLog().isEmpty());
 
     // The upgraded file works with the current operations.
     CDbConnection c;
@@ -387,15 +383,17 @@ void TestLocalDb::olderFileIsUpgradedOnce()
     QCOMPARE(cli(QStringLiteral("select user_type from UserInfo where userid = 5;")), QStringLiteral("4"));
 }
 
-void TestLocalDb::upgradeFailureIsShown()
+void TestLocalDb::upgradeFailureIsReported()
 {
     writeJunkConfig();
-    QVERIFY(!UpgradeDatabase(m_dir));
-    QCOMPARE(m_boxes, QStringList{QStringLiteral("Lumaqi-园长端\t更新数据库字段失败\t0")});
+    const SchemaOutcome upgraded = UpgradeDatabase(m_dir);
+    QVERIFY(!upgraded);
+    QCOMPARE(upgraded.failureText, QStringLiteral("更新数据库字段失败"));
+    QCOMPARE(errorLog(), QStringLiteral("UNKNOWN_ERROR[26]: file is not a database"));
 
     // A new database gains only the MsgId index; an upgraded one needs nothing and changes nothing.
-    m_boxes.clear();
     QVERIFY(QFile::remove(config()));
+    QVERIFY(QFile::remove(m_dir + QStringLiteral("error.log")));
     QVERIFY(CreateDatabase(m_dir));
     const QString created = cli(QStringLiteral("select group_concat(sql) from sqlite_master;"));
     QVERIFY(UpgradeDatabase(m_dir));
@@ -403,7 +401,7 @@ void TestLocalDb::upgradeFailureIsShown()
     QCOMPARE(before, created + QStringLiteral(",CREATE INDEX MsgInfo_msgid_index on MsgInfo(MsgId)"));
     QVERIFY(UpgradeDatabase(m_dir));
     QCOMPARE(cli(QStringLiteral("select group_concat(sql) from sqlite_master;")), before);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(errorLog().isEmpty());
 }
 
 void TestLocalDb::loginSettingsRoundTrip()
@@ -688,7 +686,6 @@ void TestLocalDb::corruptConfigFailsCleanly()
     QVERIFY(!LoadClasses(c, m_dir, 7, classes));
     QVERIFY(!LoadBabies(c, m_dir, 1, babies));
     QCOMPARE(errorLog(), QStringLiteral("UNKNOWN_ERROR[26]: file is not a database").repeated(11));
-    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestLocalDb::lockedConfigFailsAfterTheTimeout()

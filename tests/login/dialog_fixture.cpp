@@ -1,7 +1,7 @@
 #include "dialog_fixture.h"
 
 #include "db/schema.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 bool DialogFixture::setUp(const QString& serviceUrl)
 {
@@ -13,6 +13,8 @@ bool DialogFixture::setUp(const QString& serviceUrl)
     session::resetDefaults(s);
     s.ProgramDirectory = directory();
     s.ServiceUrl = serviceUrl;
+    session_ = std::make_unique<session::Session>();
+    session_->update([&s](session::SessionData& data) { data = s; });
     auto store = std::make_unique<platform::MemoryCredentialStore>();
     store_ = store.get();
     platform::setCredentialStore(std::move(store));
@@ -27,5 +29,6 @@ bool DialogFixture::setUp(const QString& serviceUrl)
 void DialogFixture::tearDown()
 {
     platform::setMessageBoxHandler({});
+    session_.reset();
     dir_.reset();
 }

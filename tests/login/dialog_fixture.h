@@ -1,8 +1,8 @@
 #pragma once
 // What the in-process tests of the sign-in dialogs start from: a fresh program directory with
-// its database as the shared state's, an in-memory credential store, and every message box
-// recorded instead of shown.
-#include "session/session_data.h"
+// its database as the session's (and the process-wide copy's, for dialogs that still read it),
+// an in-memory credential store, and every message box recorded instead of shown.
+#include "session/session.h"
 #include "platform/credential_store.h"
 
 #include <QStringList>
@@ -20,9 +20,11 @@ public:
     const QStringList& messages() const { return *messages_; }
     void clearMessages() { messages_->clear(); }
     platform::MemoryCredentialStore& store() { return *store_; }
+    session::Session& session() { return *session_; }
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<session::Session> session_;
     std::shared_ptr<QStringList> messages_ = std::make_shared<QStringList>();
     platform::MemoryCredentialStore* store_ = nullptr;
 };

@@ -35,28 +35,31 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir programDir;
-    session::SessionData& s = session::state();
-    session::resetDefaults(s);
-    s.ProgramDirectory = programDir.path() + QLatin1Char('/');
-    QDir().mkpath(s.ProgramDirectory + "skin");
+    const QString directory = programDir.path() + QLatin1Char('/');
+    session::Session session;
+    session.update([&directory](session::SessionData& s) { s.ProgramDirectory = directory; });
+    session::state() = session.data();  // the dialogs that still read the process-wide copy
+    QDir().mkpath(directory + "skin");
     const QString skin = qEnvironmentVariable("PONDMERE_BIN") + "/skin";
     for (const QString& f : QDir(skin).entryList(QDir::Files))
-        QFile::copy(skin + '/' + f, s.ProgramDirectory + "skin/" + f);
+        QFile::copy(skin + '/' + f, directory + "skin/" + f);
     platform::setCredentialStore(std::make_unique<platform::MemoryCredentialStore>());
 
-    CLoginDlg login;
+    CLoginDlg login(session);
     login.OnInitDialog();
-    s.CurrentGarden.GName = QStringLiteral("青禾实验幼儿园");
+    session.update([](session::SessionData& s) { s.CurrentGarden.GName = QStringLiteral("青禾实验幼儿园"); });
     login.findChild<QLineEdit*>("1001")->setText(QStringLiteral("qinghe"));
     login.findChild<QLineEdit*>("1002")->setText(QStringLiteral("qh123456"));
     bool ok = save(login, out + "/login.png");
 
-    s.UseProxy = 3;
-    s.ProxyAdd = QStringLiteral("127.0.0.1");
-    s.ProxyPort = QStringLiteral("1080");
-    s.ProxyUser = QStringLiteral("gardener");
-    s.ProxyPassword = QStringLiteral("secret");
-    CProxysetdlg proxy;
+    session.update([](session::SessionData& s) {
+        s.UseProxy = 3;
+        s.ProxyAdd = QStringLiteral("127.0.0.1");
+        s.ProxyPort = QStringLiteral("1080");
+        s.ProxyUser = QStringLiteral("gardener");
+        s.ProxyPassword = QStringLiteral("secret");
+    });
+    CProxysetdlg proxy(session);
     ok = save(proxy, out + "/proxyset.png") && ok;
 
     CRePwdDlg change(ServiceEndpoint{});

@@ -16,19 +16,21 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
 const QString kTestCaption = QStringLiteral("Lumaqi\t");
 
-void saveKind(int kind)
+void saveKind(session::Session& session, int kind)
 {
-    session::SessionData& s = session::state();
-    s.UseProxy = kind;
-    s.ProxyAdd = QStringLiteral("10.1.2.3");
-    s.ProxyPort = QStringLiteral("3128");
-    s.ProxyUser = QStringLiteral("园丁");
-    s.ProxyPassword = QStringLiteral("pw'1");
+    session.update([kind](session::SessionData& s) {
+        s.UseProxy = kind;
+        s.ProxyAdd = QStringLiteral("10.1.2.3");
+        s.ProxyPort = QStringLiteral("3128");
+        s.ProxyUser = QStringLiteral("园丁");
+        s.ProxyPassword = QStringLiteral("pw'1");
+    });
 }
 
 }  // namespace
@@ -69,8 +71,8 @@ private slots:
 
     void listIsSortedAndMapsBothWays()
     {
-        saveKind(0);
-        CProxysetdlg d;
+        saveKind(fixture_.session(), 0);
+        CProxysetdlg d(fixture_.session());
         QComboBox* list = kinds(d);
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
@@ -99,10 +101,10 @@ private slots:
     {
         QFETCH(int, savedKind);
         QFETCH(QString, shownKind);
-        saveKind(savedKind);
+        saveKind(fixture_.session(), savedKind);
         const QStringList saved{"10.1.2.3", "3128", "园丁", "pw'1"};
         const QStringList empty{"", "", "", ""};
-        CProxysetdlg d;
+        CProxysetdlg d(fixture_.session());
         QCOMPARE(kinds(d)->currentText(), shownKind);
         QCOMPARE(edits(d), savedKind != 0 ? saved : empty);
         const int savedPosition = kinds(d)->currentIndex();
@@ -122,10 +124,12 @@ private slots:
     void theCaptionCarriesTheDialogsOwnTitle()
     {
         QDir skin(qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/skin"));
+        if (!skin.exists(QStringLiteral("bk.png")))  // the ThreadSanitizer build makes no skin
+            QSKIP("no skin was built");
         QVERIFY(QDir().mkpath(fixture_.directory() + QStringLiteral("skin")));
         for (const QString& picture : {QStringLiteral("bk.png"), QStringLiteral("system_button.png")})
             QVERIFY(QFile::copy(skin.filePath(picture), fixture_.directory() + QStringLiteral("skin/") + picture));
-        CProxysetdlg d;
+        CProxysetdlg d(fixture_.session());
         d.show();
         QCOMPARE(d.windowTitle(), QStringLiteral("代理设置"));
         const auto writtenPixels = [&d] {
@@ -143,8 +147,8 @@ private slots:
 
     void testWithoutKindAsksForOne()
     {
-        saveKind(2);
-        CProxysetdlg d;
+        saveKind(fixture_.session(), 2);
+        CProxysetdlg d(fixture_.session());
         fill(d, CProxysetdlg::positionOfKind(0), {"127.0.0.1", QString::number(socks_.port())});
         testButton(d)->click();
         QCOMPARE(fixture_.messages(), QStringList{kTestCaption + "请选择一个代理种类"});
@@ -170,36 +174,54 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, port);
         QFETCH(QString, message);
-        saveKind(0);
-        CProxysetdlg d;
+        saveKind(fixture_.session(), 0);
+        CProxysetdlg d(fixture_.session());
         fill(d, CProxysetdlg::positionOfKind(kind), {"127.0.0.1", port});
         testButton(d)->click();
         QVERIFY(d.testRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!d.testRunning(), 30000);
         QCOMPARE(fixture_.messages(), QStringList{kTestCaption + message});
         // the test changes nothing that is saved
-        QCOMPARE(session::state().UseProxy, 0);
+        QCOMPARE(fixture_.session().data().UseProxy, 0);
         QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 
-    // Closing the dialog cuts a test still waiting on its proxy: nothing of it outlives the
-    // dialog (the program ends libcurl after its windows).
+    // Closing the dialog cuts a test still waiting on its proxy, or not yet connected to it,
+    // many times in a row: nothing of it outlives the dialog (the program ends libcurl after
+    // its windows) and nothing is shown.
+    void closingTheDialogEndsARunningTest_data()
+    {
+        QTest::addColumn<bool>("waitForTheCall");
+        QTest::newRow("before the call connects") << false;
+        QTest::newRow("while the proxy is silent") << true;
+    }
     void closingTheDialogEndsARunningTest()
     {
-        saveKind(0);
+        QFETCH(bool, waitForTheCall);
+        saveKind(fixture_.session(), 0);
         QTcpServer silent;  // takes the connection and never answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        auto d = std::make_unique<CProxysetdlg>();
-        fill(*d, CProxysetdlg::positionOfKind(2), {"127.0.0.1", QString::number(silent.serverPort())});
-        testButton(*d)->click();
-        QVERIFY(silent.waitForNewConnection(10000));
-        QTcpSocket* connection = silent.nextPendingConnection();
-        QVERIFY(connection->waitForReadyRead(10000));
-        QVERIFY(d->testRunning());
-        d.reset();
-        QVERIFY(connection->state() == QAbstractSocket::UnconnectedState || connection->waitForDisconnected(3000));
+        for (int round = 0; round < 10; ++round) {
+            auto d = std::make_unique<CProxysetdlg>(fixture_.session());
+            fill(*d, CProxysetdlg::positionOfKind(2), {"127.0.0.1", QString::number(silent.serverPort())});
+            testButton(*d)->click();
+            QVERIFY(d->testRunning());
+            QTcpSocket* connection = nullptr;
+            if (waitForTheCall) {
+                QVERIFY(silent.waitForNewConnection(10000));
+                connection = silent.nextPendingConnection();
+                QVERIFY(connection->waitForReadyRead(10000));
+            }
+            if (round % 2)
+                d->reject();
+            d.reset();
+            if (connection)
+                QVERIFY(connection->state() == QAbstractSocket::UnconnectedState || connection->waitForDisconnected(3000));
+        }
         QTest::qWait(50);
         QVERIFY(fixture_.messages().isEmpty());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCOMPARE(fixture_.session().data().UseProxy, 0);
     }
 
     void saveStoresTheEntries_data()
@@ -216,14 +238,14 @@ private slots:
         QFETCH(int, position);
         QFETCH(QStringList, values);
         QFETCH(int, kind);
-        saveKind(2);
+        saveKind(fixture_.session(), 2);
         fixture_.store().write(QStringLiteral("proxy"), QStringLiteral("old"));
-        CProxysetdlg d;
+        CProxysetdlg d(fixture_.session());
         fill(d, position, values);
         d.findChild<QPushButton*>(QString::number(CProxysetdlg::IdSave))->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(fixture_.messages().isEmpty());
-        const session::SessionData& s = session::state();
+        const session::SessionData& s = fixture_.session().data();
         QCOMPARE(s.UseProxy, kind);
         QCOMPARE((QStringList{s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword}), values);
         // the password goes to the credential store, never into the database
@@ -243,7 +265,7 @@ private slots:
     // A save that fails changes nothing: Cancel afterwards leaves the saved proxy in force.
     void aFailedSaveThenCancelKeepsTheSavedValues()
     {
-        saveKind(3);
+        saveKind(fixture_.session(), 3);
         fixture_.store().write(QStringLiteral("proxy"), QStringLiteral("old"));
         const auto sql = [this](const char* statement) {
             CDbConnection db;
@@ -251,14 +273,14 @@ private slots:
             db.runStatement(QLatin1String(statement));
         };
         sql("alter table Login rename to LoginAside");  // the update has no table to write
-        CProxysetdlg d;
+        CProxysetdlg d(fixture_.session());
         fill(d, 0, {"changed", "1", "x", "new"});
         d.findChild<QPushButton*>(QString::number(CProxysetdlg::IdSave))->click();
         QCOMPARE(fixture_.messages(), QStringList{"Lumaqi-园长端\t保存代理设置失败"});
         QTest::keyClick(&d, Qt::Key_Escape);
         QCOMPARE(d.result(), int(QDialog::Rejected));
         sql("alter table LoginAside rename to Login");
-        const session::SessionData& s = session::state();
+        const session::SessionData& s = fixture_.session().data();
         QCOMPARE((QStringList{QString::number(s.UseProxy), s.ProxyAdd, s.ProxyPort, s.ProxyUser, s.ProxyPassword}),
                  (QStringList{"3", "10.1.2.3", "3128", "园丁", "pw'1"}));
         QString secret;
@@ -269,13 +291,13 @@ private slots:
 
     void cancelKeepsTheSavedValues()
     {
-        saveKind(3);
-        CProxysetdlg d;
+        saveKind(fixture_.session(), 3);
+        CProxysetdlg d(fixture_.session());
         fill(d, 0, {"changed", "1", "x", "y"});
         QTest::keyClick(&d, Qt::Key_Escape);
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(session::state().UseProxy, 3);
-        QCOMPARE(session::state().ProxyAdd, QStringLiteral("10.1.2.3"));
+        QCOMPARE(fixture_.session().data().UseProxy, 3);
+        QCOMPARE(fixture_.session().data().ProxyAdd, QStringLiteral("10.1.2.3"));
         QCOMPARE(configRows(fixture_.directory(), "select UseProxy||ProxyAdd as r from Login"), QStringList{"0"});
     }
 };

@@ -3,7 +3,7 @@
 // every message box recorded and answered.
 #include "session/session.h"
 #include "session/session_data.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "program_dir.h"
 
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "demo_service.h"
 #include "http/socket_webservice.h"
 #include "messaging_fixture.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,7 +119,7 @@ private slots:
         state_.ServiceUrl = service_.url(QStringLiteral("/MasterService.asmx"));
         CSocketWebservice client;
         QString failure;
-        QVERIFY2(SignIn(client, LoginJob{0, "qinghe", "qh123456", "2009-10-10T10:10:10"}, failure, state_),
+        QVERIFY2(SignIn(client, LoginJob{"qinghe", "qh123456", "2009-10-10T10:10:10"}, failure, state_),
                  qPrintable(failure));
     }
 

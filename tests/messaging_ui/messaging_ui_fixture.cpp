@@ -93,7 +93,7 @@ std::unique_ptr<MessagingDir> SignedInMessagingDir(const DemoService& service, Q
     s.ProgramDirectory = dir->path();
     s.ServiceUrl = service.url(QStringLiteral("/MasterService.asmx"));
     CSocketWebservice client;
-    if (!SignIn(client, LoginJob{0, "qinghe", "qh123456", "2009-10-10T10:10:10"}, failure, s))
+    if (!SignIn(client, LoginJob{"qinghe", "qh123456", "2009-10-10T10:10:10"}, failure, s))
         return nullptr;
     // the sign-in takes the file host from its reply; the tests' uploads go to this service
     s.FileHost = service.host();

@@ -1,7 +1,7 @@
 #pragma once
 // What the messaging windows reach outside themselves, recorded for tests: the status line, the
 // main window, message boxes; the session; and a program directory with the default skin.
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "platform/message_port.h"
 #include "session/session.h"
 

@@ -144,7 +144,8 @@ public:
     QString faultKey() const override { return QStringLiteral("NewMasterLogin"); }
     void prepare() override
     {
-        dlg_ = std::make_unique<CLoginDlg>();
+        session_.update([](session::SessionData& s) { s = session::state(); });
+        dlg_ = std::make_unique<CLoginDlg>(session_);
         dlg_->OnInitDialog();
         dlg_->show();
         dlg_->findChild<QLineEdit*>(QString::number(CLoginDlg::IdUser))->setText(QStringLiteral("qinghe"));
@@ -163,6 +164,7 @@ public:
     }
 
 private:
+    session::Session session_;
     std::unique_ptr<CLoginDlg> dlg_;
 };
 

@@ -2,7 +2,7 @@
 // class row double click, refresh while busy, and the export read back with xlrd.
 #include "core/stats/statistics_worker.h"
 #include "platform/ini_file.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "signed_in_garden.h"
 #include "ui/controls/quelm_header_ctrl.h"
 #include "ui/controls/quelm_msg_list_ctrl.h"

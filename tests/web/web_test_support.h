@@ -1,7 +1,7 @@
 #pragma once
 // What the browser tests share: the program set up for WebEngine, recorded message boxes,
 // waiting for pages and reading them back, screenshots.
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 #include <QList>
 #include <QString>

@@ -4,16 +4,14 @@
 #include "core/login/service_endpoint.h"
 #include "core/login/sign_in_settings.h"
 #include "db/login_store.h"
-#include "platform/message_box.h"
 #include "ui/controls/gdi_font.h"
 #include "ui/controls/link_label.h"
-#include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_image.h"
 #include "ui/login/proxyset_dlg.h"
 #include "ui/manage/re_pwd_dlg.h"
+#include "ui/skinned/message_box.h"
 #include "ui/skinned/window_drag.h"
-#include "ui/skinned/worker_wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,18 +19,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
-#include <QThread>
 
 namespace {
 
 const QRect kDragStrip(QPoint(400, 38), QPoint(571, 58));
 // kept clear of the window's edge so the plaque behind the name fits
 const QRect kGardenName(QPoint(200, 90), QPoint(550, 310));
-
-QString skinFile(const char* name)
-{
-    return session::state().ProgramDirectory + QStringLiteral("skin/") + QLatin1String(name);
-}
 
 // Rows of the picture's opaque runs; a run of a single pixel is left out.
 QRegion alphaRegion(const QImage& picture)
@@ -66,11 +58,11 @@ Widget* withId(Widget* w, int id)
     return w;
 }
 
-CSkinButton* skinButton(QWidget* parent, int id, const char* normal, const char* hover, const char* pressed,
+CSkinButton* skinButton(QWidget* parent, int id, const QString& normal, const QString& hover, const QString& pressed,
                         const QString& tooltip)
 {
     auto* b = withId(new CSkinButton(parent), id);
-    b->setImages(skinFile(normal), pressed ? skinFile(pressed) : QString(), skinFile(hover), QString(), QString());
+    b->setImages(normal, pressed, hover, QString(), QString());
     b->setTooltipText(tooltip);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -78,11 +70,9 @@ CSkinButton* skinButton(QWidget* parent, int id, const char* normal, const char*
 
 }  // namespace
 
-CLoginDlg::CLoginDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint),
-      port_([this](unsigned msg, platform::WPARAM w, platform::LPARAM l) { return onMessage(msg, w, l); })
+CLoginDlg::CLoginDlg(session::Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint), session_(session)
 {
-    publishMessagePort(this, port_.handle());
     setObjectName(QStringLiteral("loginWindow"));
     WindowDrag::attach(this, [](QPoint p) { return kDragStrip.contains(p); });
     setAttribute(Qt::WA_TranslucentBackground, false);
@@ -124,7 +114,8 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &CLinkLabel::linkClicked, this, &CLoginDlg::OnChangePassword);
 
-    login_ = skinButton(this, IdLogin, "login1.bmp", "login2.bmp", "login3.bmp", QStringLiteral("登录"));
+    login_ = skinButton(this, IdLogin, skinFile("login1.bmp"), skinFile("login2.bmp"), skinFile("login3.bmp"),
+                        QStringLiteral("登录"));
     login_->setText(QStringLiteral("登录"));
     login_->setTextColour(Qt::white);
     QFont loginFont = login_->font();
@@ -136,13 +127,16 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     login_->setGeometry(210, 294, 230, login_->height());
     connect(login_, &QPushButton::clicked, this, &CLoginDlg::OnLogin);
 
-    auto* close = skinButton(this, IdClose, "close1.bmp", "close2.bmp", "close3.bmp", QStringLiteral("关闭"));
+    auto* close = skinButton(this, IdClose, skinFile("close1.bmp"), skinFile("close2.bmp"), skinFile("close3.bmp"),
+                            QStringLiteral("关闭"));
     close->move(600 - 6 - close->width(), 4);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* minimize = skinButton(this, IdMinimize, "min1.bmp", "min2.bmp", "min3.bmp", QStringLiteral("最小化"));
+    auto* minimize = skinButton(this, IdMinimize, skinFile("min1.bmp"), skinFile("min2.bmp"), skinFile("min3.bmp"),
+                               QStringLiteral("最小化"));
     minimize->move(close->x() - minimize->width(), 4);
     connect(minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
-    auto* proxy = skinButton(this, IdProxy, "proxyset1.bmp", "proxyset2.bmp", nullptr, QStringLiteral("设置"));
+    auto* proxy = skinButton(this, IdProxy, skinFile("proxyset1.bmp"), skinFile("proxyset2.bmp"), QString(),
+                            QStringLiteral("设置"));
     proxy->move(600 - 14 - proxy->width(), 349);
     connect(proxy, &QPushButton::clicked, this, &CLoginDlg::OnProxySettings);
 
@@ -159,6 +153,11 @@ CLoginDlg::~CLoginDlg()
     finishWorker();
 }
 
+QString CLoginDlg::skinFile(const char* name) const
+{
+    return session_.data().ProgramDirectory + QStringLiteral("skin/") + QLatin1String(name);
+}
+
 bool CLoginDlg::OnInitDialog()
 {
     setWindowIcon(QIcon(skinFile("icon.png")));
@@ -167,12 +166,13 @@ bool CLoginDlg::OnInitDialog()
     status_->clear();
     shapeWindow();
 
-    session::SessionData& s = session::state();
-    const login::SavedSignIn saved = login::LoadSavedSignIn(s, platform::credentialStore());
+    login::SavedSignIn saved;
+    session_.update([&saved](session::SessionData& s) { saved = login::LoadSavedSignIn(s, platform::credentialStore()); });
     if (!saved.loaded) {
-        platform::messageBox(QStringLiteral("读取配置信息失败"), platform::kAppCaption, platform::MB_OK, handle());
+        platform::messageBox(QStringLiteral("读取配置信息失败"), platform::kAppCaption, platform::MB_OK, this);
         return false;
     }
+    const session::SessionData& s = session_.data();
     if (s.CurrentUser.userid > 0) {
         user_->setText(s.CurrentUser.user);
         if (s.RememberPassword != 0)
@@ -205,7 +205,7 @@ void CLoginDlg::paintEvent(QPaintEvent*)
     canvas.fill(QColor(250, 254, 254));
     QPainter p(&canvas);
     p.drawImage(0, 0, background_);
-    // the window's own copy: the sign-in worker writes the shared state while this paints
+    // the window's own copy, changed only when a sign-in has ended
     const QString& name = gardenName_;
     if (!name.isEmpty()) {
         // light text on a dark plaque reads over the banner's sun and clouds alike
@@ -240,7 +240,8 @@ void CLoginDlg::noteStoreUnavailable()
 
 void CLoginDlg::OnRememberClicked()
 {
-    session::state().RememberPassword = remember_->isChecked() ? 1 : 0;
+    const int remember = remember_->isChecked() ? 1 : 0;
+    session_.update([remember](session::SessionData& s) { s.RememberPassword = remember; });
 }
 
 void CLoginDlg::OnLogin()
@@ -249,7 +250,7 @@ void CLoginDlg::OnLogin()
     const QString user = user_->text();
     const QString password = password_->text();
     auto refuse = [this](const QString& text) {
-        platform::messageBox(text, platform::kAppCaption, platform::MB_OK, handle());
+        platform::messageBox(text, platform::kAppCaption, platform::MB_OK, this);
         login_->setEnabled(true);
     };
     if (user.isEmpty())
@@ -257,45 +258,36 @@ void CLoginDlg::OnLogin()
     if (password.isEmpty())
         return refuse(QStringLiteral("密码不允许为空"));
 
-    session::SessionData& s = session::state();
-    LoginJob job;
-    job.owner = handle();
-    job.user = user;
-    s.CurrentUser.user = user;
-    if (!LoadLastUpdateTime(s.ProgramDirectory, user, s.CurrentGarden.LastUpdateTime))
+    QString lastUpdateTime;
+    bool timeRead = false;
+    session_.update([&](session::SessionData& s) {
+        s.CurrentUser.user = user;
+        timeRead = LoadLastUpdateTime(s.ProgramDirectory, user, s.CurrentGarden.LastUpdateTime);
+        s.CurrentUser.psw = password;
+        lastUpdateTime = s.CurrentGarden.LastUpdateTime;
+    });
+    if (!timeRead)
         return refuse(QStringLiteral("获取最新更新时间失败!!"));
-    job.password = password;
-    s.CurrentUser.psw = password;
-    job.lastUpdateTime = s.CurrentGarden.LastUpdateTime;
 
     setStatus(QStringLiteral("登录中...请稍候"));
     finishWorker();
-    attempt_ = std::make_shared<LoginAttempt>(job);
-    std::shared_ptr<LoginAttempt> attempt = attempt_;
-    worker_ = QThread::create([attempt] { LoginThread(*attempt); });
-    worker_->start();
+    auto attempt = std::make_shared<LoginAttempt>(LoginJob{user, password, lastUpdateTime}, session_.snapshot());
+    signIn_.start([attempt] { return attempt->run(); }, [attempt] { attempt->abandon(); },
+                  [this](const LoginOutcome& outcome) { OnLoginResult(outcome); });
 }
 
-platform::LRESULT CLoginDlg::onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM)
+void CLoginDlg::OnLoginResult(const LoginOutcome& outcome)
 {
-    if (msg == WM_LOGIN_RESULT) {
-        OnLoginResult(wParam);
-        return 1;
-    }
-    return 0;
-}
-
-void CLoginDlg::OnLoginResult(platform::WPARAM wParam)
-{
-    if (wParam != 1) {
+    if (!outcome.ok) {
+        platform::messageBox(outcome.failureText, platform::kAppCaption, platform::MB_OK, this);
         login_->setEnabled(true);
         setStatus(QStringLiteral("登录失败，请重新输入"));
         return;
     }
-    finishWorker();  // it posted its last word; nothing is left to wait for while closing
+    session_.update([&outcome](session::SessionData& s) { CommitLogin(outcome, s); });
     // The credential store may wait in an event loop of its own; the button stays off until the
     // window closes, so the sign-in cannot be started again meanwhile.
-    const session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     gardenName_ = s.CurrentGarden.GName;
     update();
     const login::StoreResult kept = login::rememberPassword(platform::credentialStore(), s.CurrentUser.user,
@@ -315,13 +307,15 @@ void CLoginDlg::OnChangePassword()
 
 void CLoginDlg::OnProxySettings()
 {
-    CProxysetdlg dialog(this);
+    CProxysetdlg dialog(session_, this);
     dialog.exec();
 }
 
 bool CLoginDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched->objectName() == QString::number(IdChangePassword) && event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QDialog::eventFilter(watched, event);
+    if (watched->objectName() == QString::number(IdChangePassword)) {
         OnChangePassword();
         return true;
     }
@@ -330,7 +324,7 @@ bool CLoginDlg::eventFilter(QObject* watched, QEvent* event)
 
 bool CLoginDlg::loginRunning() const
 {
-    return worker_ && !worker_->isFinished();
+    return signIn_.running();
 }
 
 void CLoginDlg::done(int result)
@@ -341,7 +335,5 @@ void CLoginDlg::done(int result)
 
 void CLoginDlg::finishWorker()
 {
-    std::shared_ptr<LoginAttempt> attempt = attempt_;
-    abandonWorker(worker_, [attempt] { attempt->abandon(); });
-    attempt_.reset();
+    signIn_.abandon();
 }

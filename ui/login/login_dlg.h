@@ -1,8 +1,8 @@
 #pragma once
 // The login window: the last account, user name and password, sign-in on a worker thread,
-// then the account, garden, classes, teachers and children stored and in the shared state.
+// then the account, garden, classes, teachers and children stored and committed into the session.
 #include "core/login/login_job.h"
-#include "platform/message_port.h"
+#include "ui/skinned/watched_task.h"
 
 #include <QDialog>
 #include <QImage>
@@ -13,7 +13,6 @@ class CLinkLabel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QThread;
 
 class CLoginDlg : public QDialog {
     Q_OBJECT
@@ -23,14 +22,14 @@ public:
         IdRemember = 1006, IdLink = 1084, IdProxy = 1095, IdChangePassword = 1096,
     };
 
-    explicit CLoginDlg(QWidget* parent = nullptr);
+    explicit CLoginDlg(session::Session& session, QWidget* parent = nullptr);
+    // Ends a running sign-in first.
     ~CLoginDlg() override;
 
     // False when the saved settings could not be read: "读取配置信息失败" was shown and the
     // program is to end.
     bool OnInitDialog();
 
-    platform::WindowHandle handle() const { return port_.handle(); }
     QString gardenName() const { return gardenName_; }
     bool loginRunning() const;
     void OnLogin();
@@ -41,8 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    platform::LRESULT onMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam);
-    void OnLoginResult(platform::WPARAM wParam);
+    void OnLoginResult(const LoginOutcome& outcome);
     void OnChangePassword();
     void OnProxySettings();
     void OnRememberClicked();
@@ -50,16 +48,16 @@ private:
     void noteStoreUnavailable();
     void shapeWindow();
     void finishWorker();
+    QString skinFile(const char* name) const;
 
-    platform::MessagePort port_;
+    session::Session& session_;
     QImage background_;
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
     QCheckBox* remember_ = nullptr;
     QLabel* status_ = nullptr;
     CSkinButton* login_ = nullptr;
-    std::shared_ptr<LoginAttempt> attempt_;
-    QThread* worker_ = nullptr;
+    WatchedTask<LoginOutcome> signIn_{this};
     bool storeNoteShown_ = false;
-    QString gardenName_;  // drawn on the picture; taken from the shared state only between sign-ins
+    QString gardenName_;  // drawn on the picture; taken from the session only between sign-ins
 };

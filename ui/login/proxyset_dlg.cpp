@@ -3,8 +3,7 @@
 #include "session/server_settings.h"
 #include "core/login/proxy_test.h"
 #include "core/login/sign_in_settings.h"
-#include "platform/message_box.h"
-#include "ui/controls/owner_port.h"
+#include "ui/skinned/message_box.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -48,12 +45,9 @@ int CProxysetdlg::positionOfKind(int kind)
     }
 }
 
-CProxysetdlg::CProxysetdlg(QWidget* parent)
-    : SkinnedDialog(parent, Look{30, 100, 60, 200, 26}),
-      port_([](unsigned, platform::WPARAM, platform::LPARAM) { return platform::LRESULT(0); })
+CProxysetdlg::CProxysetdlg(session::Session& session, QWidget* parent)
+    : SkinnedDialog(parent, Look{30, 100, 60, 200, 26}, session.data().ProgramDirectory), session_(session)
 {
-    connect(&testWatcher_, &QFutureWatcher<bool>::finished, this, &CProxysetdlg::onTestFinished);
-    publishMessagePort(this, port_.handle());
     setWindowTitle(QStringLiteral("代理设置"));
     setStyleSheet(QStringLiteral("QLabel { background: transparent; color: rgb(0,80,90); }"));
 
@@ -107,7 +101,7 @@ CProxysetdlg::CProxysetdlg(QWidget* parent)
                       QStringLiteral("socks5")};
     kinds.sort();
     kind_->addItems(kinds);
-    const session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     kind_->setCurrentIndex(positionOfKind(s.UseProxy));
     showValues(s.UseProxy != 0);
     connect(kind_, &QComboBox::currentIndexChanged, this, &CProxysetdlg::OnSelectionChanged);
@@ -115,7 +109,7 @@ CProxysetdlg::CProxysetdlg(QWidget* parent)
 
 void CProxysetdlg::showValues(bool saved)
 {
-    const session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     address_->setText(saved ? s.ProxyAdd : QString());
     port_edit_->setText(saved ? s.ProxyPort : QString());
     user_->setText(saved ? s.ProxyUser : QString());
@@ -124,19 +118,19 @@ void CProxysetdlg::showValues(bool saved)
 
 void CProxysetdlg::OnSelectionChanged(int position)
 {
-    showValues(kindOfPosition(position) == session::state().UseProxy);
+    showValues(kindOfPosition(position) == session_.data().UseProxy);
 }
 
 bool CProxysetdlg::testRunning() const
 {
-    return !test_->isEnabled();
+    return testTask_.running();
 }
 
 void CProxysetdlg::OnTest()
 {
     const int kind = kindOfPosition(kind_->currentIndex());
     if (kind == 0) {
-        platform::messageBox(QStringLiteral("请选择一个代理种类"), kTestCaption, platform::MB_OK, port_.handle());
+        platform::messageBox(QStringLiteral("请选择一个代理种类"), kTestCaption, platform::MB_OK, this);
         return;
     }
     test_->setEnabled(false);
@@ -146,30 +140,24 @@ void CProxysetdlg::OnTest()
     job.address = address_->text();
     job.user = user_->text();
     job.password = password_->text();
-    const session::SessionData& s = session::state();
+    const session::SessionData& s = session_.data();
     const session::ServerSettings server = session::readServerSettings(s.ProgramDirectory);
-    running_ = std::make_shared<ProxyTest>(job, s.ServiceUrl, server.proxyTestUser, server.proxyTestPassword);
-    testWatcher_.setFuture(QtConcurrent::run([test = running_] { return test->run(); }));
+    auto test = std::make_shared<ProxyTest>(job, s.ServiceUrl, server.proxyTestUser, server.proxyTestPassword);
+    testTask_.start([test] { return test->run(); }, [test] { test->cancel(); },
+                     [this](bool usable) { onTestFinished(usable); });
 }
 
-void CProxysetdlg::onTestFinished()
+void CProxysetdlg::onTestFinished(bool usable)
 {
-    running_.reset();
-    const bool usable = testWatcher_.result();
     platform::messageBox(usable ? QStringLiteral("可以使用代理服务器") : QStringLiteral("无法使用代理服务器"), kTestCaption,
-                         platform::MB_OK, port_.handle());
+                         platform::MB_OK, this);
     test_->setEnabled(true);
 }
 
 CProxysetdlg::~CProxysetdlg()
 {
     // the test must not outlive the dialog: the program ends libcurl after the windows
-    testWatcher_.disconnect(this);
-    while (running_ && !testWatcher_.isFinished()) {
-        running_->cancel();
-        QThread::msleep(10);
-    }
-    testWatcher_.waitForFinished();
+    testTask_.abandon();
 }
 
 void CProxysetdlg::OnSave()
@@ -181,12 +169,16 @@ void CProxysetdlg::OnSave()
     values.user = user_->text();
     values.password = password_->text();
     bool storeUnavailable = false;
-    if (!login::SaveProxySettings(session::state(), platform::credentialStore(), values, storeUnavailable)) {
-        platform::messageBox(QStringLiteral("保存代理设置失败"), platform::kAppCaption, platform::MB_OK, port_.handle());
+    bool saved = false;
+    session_.update([&](session::SessionData& s) {
+        saved = login::SaveProxySettings(s, platform::credentialStore(), values, storeUnavailable);
+    });
+    if (!saved) {
+        platform::messageBox(QStringLiteral("保存代理设置失败"), platform::kAppCaption, platform::MB_OK, this);
         return;
     }
     if (storeUnavailable && !values.password.isEmpty())
         platform::messageBox(QStringLiteral("系统密码库不可用，代理密码只在本次运行中使用"), platform::kAppCaption,
-                             platform::MB_OK, port_.handle());
+                             platform::MB_OK, this);
     accept();
 }

@@ -1,13 +1,10 @@
 #pragma once
 // The proxy settings dialog: kind, address, port, user and password; a live test through the
-// proxy entered; saving into the shared state and the Login row.
-#include "platform/message_port.h"
+// proxy entered; saving into the session and the Login row.
+#include "session/session.h"
 #include "ui/skinned/skinned_dialog.h"
+#include "ui/skinned/watched_task.h"
 
-#include <QFutureWatcher>
-#include <memory>
-
-class ProxyTest;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +14,7 @@ class CProxysetdlg : public SkinnedDialog {
 public:
     enum ControlId { IdKind = 1088, IdAddress = 1089, IdPort = 1091, IdUser = 1090, IdPassword = 1086, IdSave = 1093 };
 
-    explicit CProxysetdlg(QWidget* parent = nullptr);
+    explicit CProxysetdlg(session::Session& session, QWidget* parent = nullptr);
     // Ends a running test first.
     ~CProxysetdlg() override;
 
@@ -31,17 +28,16 @@ public:
 private:
     void OnSelectionChanged(int position);
     void OnTest();
-    void onTestFinished();
+    void onTestFinished(bool usable);
     void OnSave();
     void showValues(bool saved);
 
-    platform::MessagePort port_;
+    session::Session& session_;
     QComboBox* kind_ = nullptr;
     QLineEdit* address_ = nullptr;
     QLineEdit* port_edit_ = nullptr;
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
     QPushButton* test_ = nullptr;
-    std::shared_ptr<ProxyTest> running_;
-    QFutureWatcher<bool> testWatcher_;
+    WatchedTask<bool> testTask_{this};
 };

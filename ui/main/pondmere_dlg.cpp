@@ -1,7 +1,7 @@
 #include "ui/main/pondmere_dlg.h"
 
 #include "session/session.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "platform/shell.h"
 #include "selfupdate/download_worker.h"
 #include "selfupdate/self_update.h"

@@ -1,6 +1,6 @@
 #include "ui/manage/demo_view.h"
 
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>

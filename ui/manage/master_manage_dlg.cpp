@@ -6,7 +6,7 @@
 #include "core/stats/statistics_worker.h"
 #include "core/stats/usage_export.h"
 #include "core/stats/usage_snapshot.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "platform/shell.h"
 #include "ui/controls/gdi_font.h"
 #include "ui/controls/quelm_header_ctrl.h"

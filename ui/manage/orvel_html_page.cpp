@@ -2,7 +2,7 @@
 
 #include "http/connection_settings.h"
 #include "http/tls_trust.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "ui/manage/web_addresses.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ui/manage/orvel_html_view.h"
 
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "ui/controls/owner_port.h"
 #include "ui/manage/orvel_external.h"
 #include "ui/manage/orvel_html_page.h"

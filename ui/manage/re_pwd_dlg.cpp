@@ -1,6 +1,7 @@
 #include "ui/manage/re_pwd_dlg.h"
 
-#include "platform/message_box.h"
+#include "core/login/service_endpoint.h"
+#include "ui/skinned/message_box.h"
 #include "ui/controls/skin_button.h"
 
 #include <QDeadlineTimer>

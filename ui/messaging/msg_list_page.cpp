@@ -4,7 +4,7 @@
 #include "core/login/service_endpoint.h"
 #include "core/messaging/message_sender.h"
 #include "core/messaging/paging.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "ui/controls/auto_complete_edit.h"
 #include "ui/controls/auto_complete_list.h"
 #include "ui/controls/quelm_msg_list_ctrl.h"

@@ -8,7 +8,7 @@
 #include "core/messaging/compose_text.h"
 #include "core/messaging/message_send.h"
 #include "core/messaging/message_sender.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 #include "ui/controls/limited_text_edit.h"
 #include "ui/controls/quelm_tree_ctrl.h"
 #include "ui/controls/skin_button.h"

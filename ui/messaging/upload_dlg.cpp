@@ -1,6 +1,6 @@
 #include "ui/messaging/upload_dlg.h"
 
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 #include <algorithm>
 #include <QLabel>

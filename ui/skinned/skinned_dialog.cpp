@@ -8,12 +8,22 @@
 #include <QScreen>
 #include <QPainter>
 
-QString skinPath(const QString& picture)
+QString skinPath(const QString& programDirectory, const QString& picture)
 {
-    return session::state().ProgramDirectory + QStringLiteral("skin/") + picture;
+    return programDirectory + QStringLiteral("skin/") + picture;
 }
 
-SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look) : QDialog(parent), look_(look)
+QString skinPath(const QString& picture)
+{
+    return skinPath(session::state().ProgramDirectory, picture);
+}
+
+SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look) : SkinnedDialog(parent, look, session::state().ProgramDirectory)
+{
+}
+
+SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look, const QString& programDirectory)
+    : QDialog(parent), look_(look)
 {
     setWindowTitle(QStringLiteral("Lumaqi-园长端"));
     skin_ = CreateSkinDlgInfo();
@@ -22,7 +32,8 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look) : QDialog(parent
     skin_->minWidth = look.minWidth;
     skin_->minHeight = look.minHeight;
     skin_->fillColour = 0x00FBFCF2;  // RGB(242,252,251)
-    SetSkin(skin_, skinPath(QStringLiteral("bk.png")), skinPath(QStringLiteral("system_button.png")));
+    SetSkin(skin_, skinPath(programDirectory, QStringLiteral("bk.png")),
+            skinPath(programDirectory, QStringLiteral("system_button.png")));
     SkinDlg(skin_);
 }
 

@@ -16,6 +16,9 @@ public:
         int unveiledBottom = 0;  // pixels at the bottom of the client area left without veil
     };
 
+    // The frame pictures come from the skin folder of programDirectory.
+    SkinnedDialog(QWidget* parent, const Look& look, const QString& programDirectory);
+    // Transitional: the program directory of the process-wide session copy.
     SkinnedDialog(QWidget* parent, const Look& look);
     ~SkinnedDialog() override;
 
@@ -39,5 +42,7 @@ private:
     SKIN_DLG_INFO* skin_ = nullptr;
 };
 
-// The skin picture folder of the running program.
+// A picture of the skin folder of programDirectory.
+QString skinPath(const QString& programDirectory, const QString& picture);
+// Transitional: of the process-wide session copy's program directory.
 QString skinPath(const QString& picture);

@@ -1,12 +1,11 @@
 #pragma once
-// Every message box of the program goes through here, so that tests can answer and record them
-// and the engine can ask without knowing about widgets.
+// Every message box of the windows goes through here, so that tests can answer and record them.
+// Only windows ask, on the user-interface thread; the engine returns texts instead.
 #include "platform/messages.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
-
-class QObject;
 
 namespace platform {
 
@@ -17,10 +16,10 @@ inline const QString kAppCaption = QStringLiteral("Lumaqi-园长端");
 
 struct MessageBoxRequest {
     WindowHandle owner = 0;
+    QPointer<QObject> window;  // the owning window, when given as one
     QString text;
     QString caption;
     unsigned type = MB_OK;
-    QObject* ownerWindow = nullptr;  // the window the box belongs to, when given as an object
 };
 
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
@@ -28,8 +27,7 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // Shows (or, under a test handler, records) a message box and returns the button pressed.
 int messageBox(const QString& text, const QString& caption = kAppCaption, unsigned type = MB_OK,
                WindowHandle owner = 0);
-// The same, owned by a window object (the user-interface thread only).
-int messageBox(const QString& text, const QString& caption, unsigned type, QObject* owner);
+int messageBox(const QString& text, const QString& caption, unsigned type, QObject* window);
 
 // Installs the handler; returns the previous one. Without any handler the text goes to stderr
 // and the default button (OK / Yes) is the answer.

@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 #include <QFile>
 #include <QMutex>
@@ -44,12 +44,12 @@ int ask(const MessageBoxRequest& request)
 
 int messageBox(const QString& text, const QString& caption, unsigned type, WindowHandle owner)
 {
-    return ask(MessageBoxRequest{owner, text, caption, type});
+    return ask({owner, nullptr, text, caption, type});
 }
 
-int messageBox(const QString& text, const QString& caption, unsigned type, QObject* owner)
+int messageBox(const QString& text, const QString& caption, unsigned type, QObject* window)
 {
-    return ask(MessageBoxRequest{0, text, caption, type, owner});
+    return ask({0, window, text, caption, type});
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
