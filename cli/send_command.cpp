@@ -6,7 +6,7 @@
 #include "core/messaging/attachments.h"
 #include "core/messaging/message_send.h"
 #include "http/socket_webservice.h"
-#include "platform/message_box.h"
+#include "ui/skinned/message_box.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
