@@ -22,6 +22,7 @@ const QString kVersion = QStringLiteral(PONDMERE_VERSION);
 const QString kNextVersion = QStringLiteral(PONDMERE_NEXT_VERSION);
 const QString kAppId = QStringLiteral(PONDMERE_APP_ID);
 const QString kLibrary = QStringLiteral("libQuelm_Skin.so");
+const QString kWebModule = QStringLiteral("libPondmere_web.so");
 
 QByteArray readAll(const QString& path)
 {
@@ -217,7 +218,7 @@ private slots:
         QCOMPARE(code, 0);
         for (const QString& entry : entries)
             QVERIFY2(entry.startsWith("Pondmere/"), qPrintable(entry));
-        QStringList expected{"Pondmere", "update", "pondmere-cli", kLibrary, "main.ini", "skin/bk.png",
+        QStringList expected{"Pondmere", "update", "pondmere-cli", kLibrary, kWebModule, "main.ini", "skin/bk.png",
                              "skin/icon.png", "install-desktop-entry", "remove-desktop-entry",
                              "share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml"};
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -234,7 +235,7 @@ private slots:
         const QString folder = unpack("Pondmere 园长端");
         QVERIFY(!folder.isEmpty());
         const QString canonical = QDir(folder).canonicalPath() + '/';
-        for (const QString program : {"Pondmere", "update", "pondmere-cli", "libQuelm_Skin.so"}) {
+        for (const QString program : {"Pondmere", "update", "pondmere-cli", "libQuelm_Skin.so", "libPondmere_web.so"}) {
             int code = 0;
             const QString ldd = QString::fromUtf8(runTool("ldd", {folder + program}, &code));
             QCOMPARE(code, 0);
@@ -242,8 +243,15 @@ private slots:
             // every library is found, and the project's own one in this folder only
             for (const QString& line : ldd.split('\n').filter(kLibrary))
                 QVERIFY2(line.contains("=> " + canonical + kLibrary + " ("), qPrintable(ldd));
-            if (program == "Pondmere")
+            if (program == "Pondmere") {
                 QCOMPARE(ldd.split('\n').filter(kLibrary).size(), 1);
+                // the browser and the charts come with the web module, when a page needs them
+                static const QRegularExpression deferred("libQt6(WebEngine|WebChannel|Quick|Qml|Positioning|Charts|"
+                                                         "OpenGL|PrintSupport)");
+                QVERIFY2(!ldd.contains(deferred), qPrintable(ldd));
+            }
+            if (program == kWebModule)
+                QVERIFY2(ldd.contains("libQt6WebEngineWidgets") && ldd.contains("libQt6Charts"), qPrintable(ldd));
         }
         int code = 0;
         const QString dynamic = QString::fromUtf8(runTool("readelf", {"-d", folder + "Pondmere"}, &code));
@@ -352,6 +360,9 @@ private slots:
         }
         mapped.removeDuplicates();
         QCOMPARE(mapped, QStringList{libraryPath + " inode " + QString::number(installed.st_ino)});
+        // and the web module of its own folder, for the statistics page it opened on
+        QVERIFY(readAll(QStringLiteral("/proc/%1/maps").arg(running[0]))
+                    .contains(QFile::encodeName(QDir(folder).canonicalPath() + '/' + kWebModule)));
         ::kill(running[0], SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(processesIn(folder).isEmpty(), 20000);
 
@@ -413,6 +424,9 @@ private slots:
         QTest::newRow("no skin folder") << "skin" << "signed in";
         QTest::newRow("no font folder") << "font" << "signed in";
         QTest::newRow("no skin library") << kLibrary << "loader";
+        // the pages that need the web module say so; the rest of the client works
+        QTest::newRow("no web module") << kWebModule << "signed in, no web pages";
+        QTest::newRow("damaged web module") << "damaged " + kWebModule << "signed in, no web pages";
     }
     void damagedFolder()
     {
@@ -428,6 +442,8 @@ private slots:
         const auto writable = qScopeGuard([&] { QProcess::execute("chmod", {"-R", "u+w", folder}); });
         if (damage == "read-only")
             QCOMPARE(QProcess::execute("chmod", {"-R", "a-w", folder}), 0);
+        else if (damage.startsWith("damaged "))
+            QVERIFY(writeAll(folder + damage.mid(8), "not a library\n"));
         else
             QVERIFY(QFileInfo(folder + damage).isDir() ? QDir(folder + damage).removeRecursively()
                                                         : QFile::remove(folder + damage) || damage == "font");
@@ -447,9 +463,11 @@ private slots:
         } else {
             QVERIFY2(code == 0, output.constData());
         }
-        if (outcome == "signed in") {
+        if (outcome.startsWith("signed in")) {
             QCOMPARE(valuesOf(report, "garden"), QStringList{"青禾实验幼儿园"});
             QCOMPARE(readAll(messages), QByteArray());
+            // the statistics page, shown first, asked for the module's chart
+            QCOMPARE(output.contains("web module not loaded: "), outcome == "signed in, no web pages");
         } else {
             // nothing written, in the folder or beside it
             QCOMPARE(filesBelow(folder), before);

@@ -122,7 +122,7 @@ class HistoryWindowTest : public QObject {
     MessagingDir dir_;
     HistoryHost host_{2};
 
-    static QVariant js(CMsgSendHisDlg& dlg, const QString& script) { return evaluate(dlg.view()->page(), script); }
+    static QVariant js(CMsgSendHisDlg& dlg, const QString& script) { return evaluate(static_cast<COrvelHtmlView*>(dlg.view())->page(), script); }
     static int blocks(CMsgSendHisDlg& dlg) { return js(dlg, QStringLiteral("document.querySelectorAll('#his_content > div.pdiv').length")).toInt(); }
 
 private slots:

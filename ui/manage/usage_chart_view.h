@@ -2,11 +2,11 @@
 // The bar chart beside the statistics table: the classes (or the children of the class shown)
 // compared on the measure picked above it, the lowest bars drawn red.
 #include "core/stats/usage_chart_data.h"
+#include "ui/web/chart_canvas.h"
 
 #include <QWidget>
 
 class QComboBox;
-class QChartView;
 class QLabel;
 
 class CUsageChartView : public QWidget {
@@ -24,7 +24,7 @@ public:
     void showChart(const stats::UsageChart& chart);
 
     QComboBox* measureBox() const { return measureBox_; }
-    QChartView* chartView() const { return view_; }
+    QWidget* chartView() const { return canvas_->widget(); }
     // The text under the chart naming the lagging bars.
     QString laggingText() const;
 
@@ -40,7 +40,7 @@ private:
 
     QLabel* caption_;
     QComboBox* measureBox_;
-    QChartView* view_;
+    web::ChartCanvas* canvas_;  // the drawing, from the web module
     QLabel* lagging_;
     Qt::Orientation orientation_ = Qt::Horizontal;
     stats::UsageChart chart_;

@@ -1,8 +1,7 @@
 #include "ui/manage/web_dlg.h"
 
-#include "ui/manage/orvel_html_page.h"
-#include "ui/manage/orvel_html_view.h"
 #include "ui/manage/web_addresses.h"
+#include "ui/web/web_module.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -15,14 +14,14 @@ constexpr int kCaptionHeight = 25;
 }  // namespace
 
 CWebDlg::CWebDlg(QWidget* parent)
-    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}), view_(new COrvelHtmlView(this))
+    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}), view_(web::createHtmlView(this))
 {
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     // the detail pages keep the browser's own menu and message look
-    view_->setContextMenuMode(COrvelHtmlView::BrowserMenu);
-    view_->setMessageCaption(COrvelHtmlPage::standardCaption());
+    view_->setContextMenuMode(web::HtmlView::BrowserMenu);
+    view_->setMessageCaption(web::standardCaption());
     resize(kWidth, kHeight);
-    view_->setGeometry(contentsRect());
+    view_->widget()->setGeometry(contentsRect());
 }
 
 void CWebDlg::setDetail(int rowId, int rowKind, int detailType, const QString& beginDate, const QString& endDate)
@@ -54,13 +53,13 @@ void CWebDlg::showEvent(QShowEvent* event)
 void CWebDlg::resizeEvent(QResizeEvent* event)
 {
     SkinnedDialog::resizeEvent(event);
-    view_->setGeometry(contentsRect());
+    view_->widget()->setGeometry(contentsRect());
 }
 
 // Whatever lies outside the page moves the window.
 void CWebDlg::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !view_->geometry().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && !view_->widget()->geometry().contains(event->position().toPoint())) {
         dragging_ = true;
         dragPoint_ = event->globalPosition().toPoint();
         event->accept();

@@ -5,7 +5,9 @@
 
 #include <QPoint>
 
-class COrvelHtmlView;
+namespace web {
+class HtmlView;
+}
 
 class CWebDlg : public SkinnedDialog {
     Q_OBJECT
@@ -17,7 +19,7 @@ public:
     void setDetail(int rowId, int rowKind, int detailType, const QString& beginDate, const QString& endDate);
 
     QUrl address() const;
-    COrvelHtmlView* view() const { return view_; }
+    web::HtmlView* view() const { return view_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -27,7 +29,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    COrvelHtmlView* view_;
+    web::HtmlView* view_;
     int rowId_ = 0;
     int rowKind_ = 0;
     int detailType_ = -1;

@@ -7,8 +7,8 @@
 #include "platform/message_port.h"
 #include "ui/controls/owner_port.h"
 #include "ui/controls/skin_button.h"
-#include "ui/manage/orvel_html_view.h"
 #include "ui/manage/web_addresses.h"
+#include "ui/web/web_module.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ const QString kLoadingElement = QStringLiteral("loaddiv");
 
 CMsgSendHisDlg::CMsgSendHisDlg(QWidget* parent)
     : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 200, 0}),
-      view_(new COrvelHtmlView),
+      view_(web::createHtmlView()),
       beginDate_(new QDateEdit),
       endDate_(new QDateEdit),
       classBox_(new QLineEdit),
@@ -110,8 +110,7 @@ CMsgSendHisDlg::CMsgSendHisDlg(QWidget* parent)
     reloadTimer_.setInterval(kReloadTimerMs);
     connect(&reloadTimer_, &QTimer::timeout, this, &CMsgSendHisDlg::ReloadPage);
     // the window fills the page after every navigation
-    connect(view_, &COrvelHtmlView::documentComplete, this,
-            [this] { platform::postMessage(port_->handle(), WM_HISTORY_PAGE_READY); });
+    view_->onDocumentComplete(this, [this](bool) { platform::postMessage(port_->handle(), WM_HISTORY_PAGE_READY); });
     ReloadPage();
 }
 

@@ -1,0 +1,95 @@
+#include "ui/web/web_module.h"
+
+#include "ui/web/unavailable_view.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+
+namespace web {
+
+namespace {
+
+const QString kModuleName = QStringLiteral("libPondmere_web.so");
+
+struct Loaded {
+    const Factory* factory = nullptr;
+    QString problem;
+};
+
+Loaded& loaded()
+{
+    static Loaded state;
+    return state;
+}
+
+Loaded load()
+{
+    // from the program's own folder only, as the programs find their other libraries
+    QLibrary library(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModuleName);
+    // every symbol at once: a module that does not fit the program fails here, not mid-page
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!library.load())
+        return {nullptr, library.errorString()};
+    using Entry = const Factory* (*)(int);
+    const auto entry = reinterpret_cast<Entry>(library.resolve(PONDMERE_WEB_ENTRY));
+    if (!entry)
+        return {nullptr, library.errorString()};
+    const Factory* factory = entry(kFactoryVersion);
+    if (!factory)
+        return {nullptr, QStringLiteral("%1 belongs to another version of the program").arg(kModuleName)};
+    // stays loaded for the life of the process: its views and their classes live on
+    return {factory, {}};
+}
+
+}  // namespace
+
+void installFactory(const Factory* linked)
+{
+    loaded() = {linked, {}};
+}
+
+const Factory* factory()
+{
+    Loaded& state = loaded();
+    if (!state.factory && state.problem.isEmpty()) {
+        state = load();
+        if (!state.factory)
+            qWarning("web module not loaded: %s", qPrintable(state.problem));
+    }
+    return state.factory;
+}
+
+QString loadProblem()
+{
+    factory();
+    return loaded().problem;
+}
+
+HtmlView* createHtmlView(QWidget* parent)
+{
+    if (const Factory* made = factory())
+        return made->createHtmlView(parent);
+    return new UnavailableView(loadProblem(), parent);
+}
+
+HtmlView* createNoticeView(const QUrl& address)
+{
+    if (const Factory* made = factory())
+        return made->createNoticeView(address);
+    return new UnavailableView(loadProblem(), nullptr);
+}
+
+ChartCanvas* createChartCanvas(QWidget* parent)
+{
+    if (const Factory* made = factory())
+        return made->createChartCanvas(parent);
+    return new UnavailableChart(loadProblem(), parent);
+}
+
+QString standardCaption()
+{
+    const Factory* made = factory();
+    return made ? made->standardCaption() : QString();
+}
+
+}  // namespace web
