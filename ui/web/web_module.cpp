@@ -2,8 +2,12 @@
 
 #include "ui/web/unavailable_view.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
+
+// Qt's own setter of the context every window's context shares with (QtGui exports it).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace web {
 
@@ -22,8 +26,24 @@ Loaded& loaded()
     return state;
 }
 
+// The browser shares the windows' graphics context. Qt would make that context at start-up when
+// asked to; made here instead, only the program that shows a page pays for the graphics driver.
+void shareGraphicsContext()
+{
+    if (QOpenGLContext::globalShareContext() || !qGuiApp)
+        return;
+    auto* context = new QOpenGLContext(qGuiApp);
+    if (!context->create()) {
+        delete context;  // no graphics: the browser draws in software, as it would have
+        return;
+    }
+    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+    qt_gl_set_global_share_context(context);
+}
+
 Loaded load()
 {
+    shareGraphicsContext();
     // from the program's own folder only, as the programs find their other libraries
     QLibrary library(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModuleName);
     // every symbol at once: a module that does not fit the program fails here, not mid-page
