@@ -23,6 +23,7 @@ const QString kNextVersion = QStringLiteral(PONDMERE_NEXT_VERSION);
 const QString kAppId = QStringLiteral(PONDMERE_APP_ID);
 const QString kLibrary = QStringLiteral("libQuelm_Skin.so");
 const QString kWebModule = QStringLiteral("libPondmere_web.so");
+const QString kChartModule = QStringLiteral("libPondmere_charts.so");
 
 QByteArray readAll(const QString& path)
 {
@@ -218,7 +219,7 @@ private slots:
         QCOMPARE(code, 0);
         for (const QString& entry : entries)
             QVERIFY2(entry.startsWith("Pondmere/"), qPrintable(entry));
-        QStringList expected{"Pondmere", "update", "pondmere-cli", kLibrary, kWebModule, "main.ini", "skin/bk.png",
+        QStringList expected{"Pondmere", "update", "pondmere-cli", kLibrary, kWebModule, kChartModule, "main.ini", "skin/bk.png",
                              "skin/icon.png", "install-desktop-entry", "remove-desktop-entry",
                              "share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml"};
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -235,7 +236,7 @@ private slots:
         const QString folder = unpack("Pondmere 园长端");
         QVERIFY(!folder.isEmpty());
         const QString canonical = QDir(folder).canonicalPath() + '/';
-        for (const QString program : {"Pondmere", "update", "pondmere-cli", "libQuelm_Skin.so", "libPondmere_web.so"}) {
+        for (const QString& program : QStringList{"Pondmere", "update", "pondmere-cli", kLibrary, kWebModule, kChartModule}) {
             int code = 0;
             const QString ldd = QString::fromUtf8(runTool("ldd", {folder + program}, &code));
             QCOMPARE(code, 0);
@@ -245,13 +246,16 @@ private slots:
                 QVERIFY2(line.contains("=> " + canonical + kLibrary + " ("), qPrintable(ldd));
             if (program == "Pondmere") {
                 QCOMPARE(ldd.split('\n').filter(kLibrary).size(), 1);
-                // the browser and the charts come with the web module, when a page needs them
+                // the browser and the charts come with the web module when a page needs them, and
+                // libcurl at the first transfer
                 static const QRegularExpression deferred("libQt6(WebEngine|WebChannel|Quick|Qml|Positioning|Charts|"
-                                                         "OpenGL|PrintSupport)");
+                                                         "OpenGL|PrintSupport)|libcurl");
                 QVERIFY2(!ldd.contains(deferred), qPrintable(ldd));
             }
             if (program == kWebModule)
-                QVERIFY2(ldd.contains("libQt6WebEngineWidgets") && ldd.contains("libQt6Charts"), qPrintable(ldd));
+                QVERIFY2(ldd.contains("libQt6WebEngineWidgets") && !ldd.contains("libQt6Charts"), qPrintable(ldd));
+            if (program == kChartModule)
+                QVERIFY2(ldd.contains("libQt6Charts") && !ldd.contains("libQt6WebEngine"), qPrintable(ldd));
         }
         int code = 0;
         const QString dynamic = QString::fromUtf8(runTool("readelf", {"-d", folder + "Pondmere"}, &code));
@@ -360,9 +364,9 @@ private slots:
         }
         mapped.removeDuplicates();
         QCOMPARE(mapped, QStringList{libraryPath + " inode " + QString::number(installed.st_ino)});
-        // and the web module of its own folder, for the statistics page it opened on
+        // and the chart module of its own folder, for the statistics page it opened on
         QVERIFY(readAll(QStringLiteral("/proc/%1/maps").arg(running[0]))
-                    .contains(QFile::encodeName(QDir(folder).canonicalPath() + '/' + kWebModule)));
+                    .contains(QFile::encodeName(QDir(folder).canonicalPath() + '/' + kChartModule)));
         ::kill(running[0], SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(processesIn(folder).isEmpty(), 20000);
 
@@ -424,9 +428,9 @@ private slots:
         QTest::newRow("no skin folder") << "skin" << "signed in";
         QTest::newRow("no font folder") << "font" << "signed in";
         QTest::newRow("no skin library") << kLibrary << "loader";
-        // the pages that need the web module say so; the rest of the client works
-        QTest::newRow("no web module") << kWebModule << "signed in, no web pages";
-        QTest::newRow("damaged web module") << "damaged " + kWebModule << "signed in, no web pages";
+        // the page that needs the module says so; the rest of the client works
+        QTest::newRow("no chart module") << kChartModule << "signed in, no chart";
+        QTest::newRow("damaged chart module") << "damaged " + kChartModule << "signed in, no chart";
     }
     void damagedFolder()
     {
@@ -467,7 +471,7 @@ private slots:
             QCOMPARE(valuesOf(report, "garden"), QStringList{"青禾实验幼儿园"});
             QCOMPARE(readAll(messages), QByteArray());
             // the statistics page, shown first, asked for the module's chart
-            QCOMPARE(output.contains("web module not loaded: "), outcome == "signed in, no web pages");
+            QCOMPARE(output.contains("web module not loaded: "), outcome == "signed in, no chart");
         } else {
             // nothing written, in the folder or beside it
             QCOMPARE(filesBelow(folder), before);

@@ -1,5 +1,5 @@
-// The windows without the web module (none lies beside this test program): the notice page, the
-// detail window and the chart say why they show nothing, the page operations answer as for a page
+// The windows without their view modules (none lies beside this test program): the notice page,
+// the detail window and the chart say why they show nothing, the page operations answer as for a page
 // that is not there, and the windows close cleanly.
 #include "ui/manage/notice_dlg.h"
 #include "ui/manage/usage_chart_view.h"
@@ -13,7 +13,8 @@
 
 namespace {
 
-const QString kMissing = QStringLiteral("网页组件 libPondmere_web.so 未能载入");
+const QString kNoBrowser = QStringLiteral("组件 libPondmere_web.so 未能载入，此处无法显示。");
+const QString kNoChart = QStringLiteral("组件 libPondmere_charts.so 未能载入，此处无法显示。");
 
 QString shownText(QWidget* widget)
 {
@@ -31,6 +32,8 @@ private slots:
     {
         QVERIFY(!web::factory());
         QVERIFY(web::loadProblem().contains(QStringLiteral("libPondmere_web.so")));
+        QVERIFY(!web::chartFactory());
+        QVERIFY(web::chartLoadProblem().contains(QStringLiteral("libPondmere_charts.so")));
     }
 
     void pagesSayWhy()
@@ -42,13 +45,13 @@ private slots:
         QWidget* shown = notice->view()->widget();
         QVERIFY(shown->isVisible());
         QCOMPARE(shown->geometry(), QRect(0, 0, 720, 480));
-        QVERIFY(shownText(shown).startsWith(kMissing));
+        QVERIFY(shownText(shown).startsWith(kNoBrowser));
         QVERIFY(shownText(shown).contains(web::loadProblem()));
 
         CWebDlg detail(&host);
         detail.setDetail(1001, 1, 4, QStringLiteral("2024-05-01T00:00:00"), QStringLiteral("2024-05-31T00:00:00"));
         detail.show();
-        QVERIFY(shownText(detail.view()->widget()).startsWith(kMissing));
+        QVERIFY(shownText(detail.view()->widget()).startsWith(kNoBrowser));
         QCOMPARE(detail.view()->widget()->geometry(), detail.contentsRect());
     }
 
@@ -91,7 +94,8 @@ private slots:
         CUsageChartView chart;
         chart.resize(400, 300);
         chart.show();
-        QVERIFY(shownText(chart.chartView()).startsWith(kMissing));
+        QVERIFY(shownText(chart.chartView()).startsWith(kNoChart));
+        QVERIFY(shownText(chart.chartView()).contains(web::chartLoadProblem()));
         QCOMPARE(chart.laggingText(), QStringLiteral("暂无数据"));
         chart.showChart({QStringLiteral("家长登录"), {{QStringLiteral("大一班"), 3, false}, {QStringLiteral("小二班"), 1, true}}});
         chart.setOrientation(Qt::Vertical);

@@ -1,10 +1,10 @@
-// Compiled into every program that links the web pieces in: their views come from here, not
-// from a module loaded beside the program.
+// Compiled into every program that links the modules' pieces in: their views come from here,
+// not from modules loaded beside the program.
 #include "ui/web/web_module.h"
 
 namespace {
 const bool installed = [] {
-    web::installFactory(pondmere_web_factory(web::kFactoryVersion));
+    web::installFactories(pondmere_web_factory(web::kFactoryVersion), pondmere_chart_factory(web::kFactoryVersion));
     return true;
 }();
 }  // namespace

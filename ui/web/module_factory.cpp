@@ -1,7 +1,6 @@
-// The web module's one entry: the views that need the web engine or the chart library.
+// The web module's one entry: the views that need the web engine.
 #include "ui/manage/demo_view.h"
 #include "ui/manage/orvel_html_page.h"
-#include "ui/web/usage_chart_canvas.h"
 #include "ui/web/web_factory.h"
 
 namespace {
@@ -16,8 +15,6 @@ public:
         view->setAddress(address);
         return view;
     }
-
-    web::ChartCanvas* createChartCanvas(QWidget* parent) const override { return new web::UsageChartCanvas(parent); }
 
     QString standardCaption() const override { return COrvelHtmlPage::standardCaption(); }
 };

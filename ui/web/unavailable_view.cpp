@@ -16,12 +16,12 @@ void styleAsNotice(QLabel* label)
 
 }  // namespace
 
-QString UnavailableText(const QString& problem)
+QString UnavailableText(const QString& module, const QString& problem)
 {
-    return QStringLiteral("网页组件 libPondmere_web.so 未能载入，此处无法显示。请重新安装本程序。\n\n%1").arg(problem);
+    return QStringLiteral("组件 %1 未能载入，此处无法显示。请重新安装本程序。\n\n%2").arg(module, problem);
 }
 
-UnavailableView::UnavailableView(const QString& problem, QWidget* parent) : QLabel(UnavailableText(problem), parent)
+UnavailableView::UnavailableView(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     styleAsNotice(this);
 }
@@ -50,7 +50,7 @@ void UnavailableView::CallPageScript(const QString&, const QStringList&, std::fu
         done(QVariant());
 }
 
-UnavailableChart::UnavailableChart(const QString& problem, QWidget* parent) : QLabel(UnavailableText(problem), parent)
+UnavailableChart::UnavailableChart(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     styleAsNotice(this);
 }

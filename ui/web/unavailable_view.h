@@ -8,13 +8,13 @@
 
 namespace web {
 
-// The text shown in place of a page or chart; problem is the loader's reason.
-QString UnavailableText(const QString& problem);
+// The text shown in place of a page or chart: the module and the loader's reason.
+QString UnavailableText(const QString& module, const QString& problem);
 
 class UnavailableView : public QLabel, public HtmlView {
     Q_OBJECT
 public:
-    UnavailableView(const QString& problem, QWidget* parent);
+    UnavailableView(const QString& text, QWidget* parent);
 
     QWidget* widget() override { return this; }
     int contextMenuMode() const override { return contextMenuMode_; }
@@ -39,7 +39,7 @@ private:
 class UnavailableChart : public QLabel, public ChartCanvas {
     Q_OBJECT
 public:
-    UnavailableChart(const QString& problem, QWidget* parent);
+    UnavailableChart(const QString& text, QWidget* parent);
 
     QWidget* widget() override { return this; }
     void draw(const stats::UsageChart&, Qt::Orientation) override {}

@@ -1,5 +1,7 @@
 #pragma once
-// What the web module offers: the one entry it exports hands out a factory of its views.
+// What the two modules offer: each exports one entry handing out a factory of its views. The
+// browser (libPondmere_web.so) and the chart (libPondmere_charts.so) are apart, so that a page
+// with a chart does not bring in the browser.
 #include "ui/web/chart_canvas.h"
 #include "ui/web/html_view.h"
 
@@ -7,7 +9,7 @@ class QWidget;
 
 namespace web {
 
-// Raised whenever this interface changes: a module of another build is refused, not called.
+// Raised whenever these interfaces change: a module of another build is refused, not called.
 constexpr int kFactoryVersion = 1;
 
 class Factory {
@@ -16,7 +18,6 @@ public:
     // The notice page's view: its own small menu and the program's caption on script messages;
     // it opens address at its initial update.
     virtual HtmlView* createNoticeView(const QUrl& address) const = 0;
-    virtual ChartCanvas* createChartCanvas(QWidget* parent) const = 0;
     // The caption the browser gives its own script message boxes.
     virtual QString standardCaption() const = 0;
 
@@ -24,9 +25,19 @@ protected:
     ~Factory() = default;
 };
 
+class ChartFactory {
+public:
+    virtual ChartCanvas* createChartCanvas(QWidget* parent) const = 0;
+
+protected:
+    ~ChartFactory() = default;
+};
+
 }  // namespace web
 
-// The module's entry: its factory, or null when the module was built for another version of
-// this interface.
+// The modules' entries: their factory, or null when the module was built for another version of
+// these interfaces.
 #define PONDMERE_WEB_ENTRY "pondmere_web_factory"
+#define PONDMERE_CHART_ENTRY "pondmere_chart_factory"
 extern "C" const web::Factory* pondmere_web_factory(int version);
+extern "C" const web::ChartFactory* pondmere_chart_factory(int version);

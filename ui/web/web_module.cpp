@@ -13,17 +13,26 @@ namespace web {
 
 namespace {
 
-const QString kModuleName = QStringLiteral("libPondmere_web.so");
+const QString kWebModule = QStringLiteral("libPondmere_web.so");
+const QString kChartModule = QStringLiteral("libPondmere_charts.so");
 
-struct Loaded {
-    const Factory* factory = nullptr;
+template <typename Made>
+struct Module {
+    const Made* factory = nullptr;
     QString problem;
+    bool tried = false;
 };
 
-Loaded& loaded()
+Module<Factory>& webModule()
 {
-    static Loaded state;
-    return state;
+    static Module<Factory> module;
+    return module;
+}
+
+Module<ChartFactory>& chartModule()
+{
+    static Module<ChartFactory> module;
+    return module;
 }
 
 // The browser shares the windows' graphics context. Qt would make that context at start-up when
@@ -41,69 +50,81 @@ void shareGraphicsContext()
     qt_gl_set_global_share_context(context);
 }
 
-Loaded load()
+template <typename Made>
+const Made* load(Module<Made>& module, const QString& fileName, const char* entryName)
 {
-    shareGraphicsContext();
+    if (module.tried)
+        return module.factory;
+    module.tried = true;
     // from the program's own folder only, as the programs find their other libraries
-    QLibrary library(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModuleName);
+    QLibrary library(QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName);
     // every symbol at once: a module that does not fit the program fails here, not mid-page
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!library.load())
-        return {nullptr, library.errorString()};
-    using Entry = const Factory* (*)(int);
-    const auto entry = reinterpret_cast<Entry>(library.resolve(PONDMERE_WEB_ENTRY));
-    if (!entry)
-        return {nullptr, library.errorString()};
-    const Factory* factory = entry(kFactoryVersion);
-    if (!factory)
-        return {nullptr, QStringLiteral("%1 belongs to another version of the program").arg(kModuleName)};
-    // stays loaded for the life of the process: its views and their classes live on
-    return {factory, {}};
+    using Entry = const Made* (*)(int);
+    if (!library.load()) {
+        module.problem = library.errorString();
+    } else if (const auto entry = reinterpret_cast<Entry>(library.resolve(entryName)); !entry) {
+        module.problem = library.errorString();
+    } else if (!(module.factory = entry(kFactoryVersion))) {
+        module.problem = QStringLiteral("%1 belongs to another version of the program").arg(fileName);
+    }
+    // a loaded module stays for the life of the process: its views and their classes live on
+    if (!module.factory)
+        qWarning("web module not loaded: %s", qPrintable(module.problem));
+    return module.factory;
 }
 
 }  // namespace
 
-void installFactory(const Factory* linked)
+void installFactories(const Factory* linked, const ChartFactory* linkedCharts)
 {
-    loaded() = {linked, {}};
+    webModule() = {linked, {}, true};
+    chartModule() = {linkedCharts, {}, true};
 }
 
 const Factory* factory()
 {
-    Loaded& state = loaded();
-    if (!state.factory && state.problem.isEmpty()) {
-        state = load();
-        if (!state.factory)
-            qWarning("web module not loaded: %s", qPrintable(state.problem));
-    }
-    return state.factory;
+    if (!webModule().tried)
+        shareGraphicsContext();
+    return load(webModule(), kWebModule, PONDMERE_WEB_ENTRY);
 }
 
 QString loadProblem()
 {
     factory();
-    return loaded().problem;
+    return webModule().problem;
+}
+
+const ChartFactory* chartFactory()
+{
+    return load(chartModule(), kChartModule, PONDMERE_CHART_ENTRY);
+}
+
+QString chartLoadProblem()
+{
+    chartFactory();
+    return chartModule().problem;
 }
 
 HtmlView* createHtmlView(QWidget* parent)
 {
     if (const Factory* made = factory())
         return made->createHtmlView(parent);
-    return new UnavailableView(loadProblem(), parent);
+    return new UnavailableView(UnavailableText(kWebModule, loadProblem()), parent);
 }
 
 HtmlView* createNoticeView(const QUrl& address)
 {
     if (const Factory* made = factory())
         return made->createNoticeView(address);
-    return new UnavailableView(loadProblem(), nullptr);
+    return new UnavailableView(UnavailableText(kWebModule, loadProblem()), nullptr);
 }
 
 ChartCanvas* createChartCanvas(QWidget* parent)
 {
-    if (const Factory* made = factory())
+    if (const ChartFactory* made = chartFactory())
         return made->createChartCanvas(parent);
-    return new UnavailableChart(loadProblem(), parent);
+    return new UnavailableChart(UnavailableText(kChartModule, chartLoadProblem()), parent);
 }
 
 QString standardCaption()
