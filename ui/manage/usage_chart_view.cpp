@@ -16,7 +16,7 @@ constexpr int kGap = 4;
 
 CUsageChartView::CUsageChartView(QWidget* parent)
     : QWidget(parent), caption_(new QLabel(QStringLiteral("比较："), this)), measureBox_(new QComboBox(this)),
-      canvas_(web::createChartCanvas(this)), lagging_(new QLabel(this))
+      lagging_(new QLabel(this))
 {
     caption_->setFont(web::ChartFont(13));
     lagging_->setFont(web::ChartFont(12));
@@ -71,7 +71,8 @@ QString CUsageChartView::laggingText() const
 
 void CUsageChartView::rebuild()
 {
-    canvas_->draw(chart_, orientation_);
+    if (canvas_)
+        canvas_->draw(chart_, orientation_);
     QStringList lowest;
     for (const stats::ChartBar& bar : chart_.bars)
         if (bar.lagging)
@@ -89,6 +90,17 @@ void CUsageChartView::rebuild()
     lagging_->setToolTip(lagging_->text());
 }
 
+void CUsageChartView::showEvent(QShowEvent* event)
+{
+    if (!canvas_) {
+        canvas_ = web::createChartCanvas(this);
+        canvas_->widget()->show();
+        layOut();
+        canvas_->draw(chart_, orientation_);
+    }
+    QWidget::showEvent(event);
+}
+
 void CUsageChartView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -100,6 +112,7 @@ void CUsageChartView::layOut()
     const int captionWidth = caption_->sizeHint().width();
     caption_->setGeometry(0, 0, captionWidth, kPickerHeight);
     measureBox_->setGeometry(captionWidth + kGap, 0, std::min(140, width() - captionWidth - kGap), kPickerHeight);
-    canvas_->widget()->setGeometry(0, kPickerHeight + kGap, width(), height() - kPickerHeight - kLaggingHeight - 2 * kGap);
+    if (canvas_)
+        canvas_->widget()->setGeometry(0, kPickerHeight + kGap, width(), height() - kPickerHeight - kLaggingHeight - 2 * kGap);
     lagging_->setGeometry(0, height() - kLaggingHeight, width(), kLaggingHeight);
 }
