@@ -31,6 +31,14 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The statistics page shows its chart (below the table) at any window size, so the client loads
+// its chart module as soon as the main window opens.
+bool showUsageChart(const QString& folder)
+{
+    QFile ini(folder + "main.ini");
+    return ini.open(QIODevice::Append) && ini.write("[View]\r\nusage_chart_below=1\r\n") > 0;
+}
+
 bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -284,6 +292,7 @@ private slots:
         DemoService service;
         QVERIFY2(service.start(serviceData.path(), {"--sample"}), qPrintable(service.error()));
         QVERIFY(pointAt(service, folder));
+        QVERIFY(showUsageChart(folder));
 
         // the client of a fresh folder signs in and shows its main window
         const QString report = reportFile("main");
@@ -448,6 +457,8 @@ private slots:
             QCOMPARE(QProcess::execute("chmod", {"-R", "a-w", folder}), 0);
         else if (damage.startsWith("damaged "))
             QVERIFY(writeAll(folder + damage.mid(8), "not a library\n"));
+        if (outcome == "signed in, no chart")
+            QVERIFY(showUsageChart(folder));
         else
             QVERIFY(QFileInfo(folder + damage).isDir() ? QDir(folder + damage).removeRecursively()
                                                         : QFile::remove(folder + damage) || damage == "font");
@@ -470,7 +481,7 @@ private slots:
         if (outcome.startsWith("signed in")) {
             QCOMPARE(valuesOf(report, "garden"), QStringList{"青禾实验幼儿园"});
             QCOMPARE(readAll(messages), QByteArray());
-            // the statistics page, shown first, asked for the module's chart
+            // the statistics page, shown first with its chart, asked for the chart module
             QCOMPARE(output.contains("web module not loaded: "), outcome == "signed in, no chart");
         } else {
             // nothing written, in the folder or beside it
