@@ -457,11 +457,11 @@ private slots:
             QCOMPARE(QProcess::execute("chmod", {"-R", "a-w", folder}), 0);
         else if (damage.startsWith("damaged "))
             QVERIFY(writeAll(folder + damage.mid(8), "not a library\n"));
-        if (outcome == "signed in, no chart")
-            QVERIFY(showUsageChart(folder));
         else
             QVERIFY(QFileInfo(folder + damage).isDir() ? QDir(folder + damage).removeRecursively()
                                                         : QFile::remove(folder + damage) || damage == "font");
+        if (outcome == "signed in, no chart")
+            QVERIFY(showUsageChart(folder));
         const QStringList before = filesBelow(folder);
 
         const QString report = reportFile("main");
