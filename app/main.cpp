@@ -9,7 +9,6 @@
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the embedded browser needs it
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDMERE_VERSION));
     installWidgetMessageBox();

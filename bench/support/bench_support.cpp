@@ -90,7 +90,9 @@ InstalledClient::InstalledClient() : dir_(QDir::tempPath() + QStringLiteral("/be
     const QString bin = builtProgramsDir() + QLatin1Char('/');
     if (!dir_.isValid() || !QFile::copy(bin + QStringLiteral("Pondmere"), program()))
         return;
-    QFile::copy(bin + QStringLiteral("libQuelm_Skin.so"), path() + QStringLiteral("libQuelm_Skin.so"));
+    for (const QString& library :
+         {QStringLiteral("libQuelm_Skin.so"), QStringLiteral("libPondmere_web.so"), QStringLiteral("libPondmere_charts.so")})
+        QFile::copy(bin + library, path() + library);
     for (const QString& folder : {QStringLiteral("skin"), QStringLiteral("font")}) {
         QDir().mkpath(path() + folder);
         for (QDirIterator it(bin + folder, QDir::Files); it.hasNext();) {

@@ -214,7 +214,7 @@ class Client:
 
     def install(self, desktop, signed_in, version):
         bin_dir = desktop.bin_dir
-        for program in ("Pondmere", "update", "libQuelm_Skin.so"):
+        for program in ("Pondmere", "update", "libQuelm_Skin.so", "libPondmere_web.so", "libPondmere_charts.so"):
             if os.path.exists(os.path.join(bin_dir, program)):
                 shutil.copy2(os.path.join(bin_dir, program), self.dir)
         for folder in ("skin", "font"):

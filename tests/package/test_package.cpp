@@ -22,11 +22,21 @@ const QString kVersion = QStringLiteral(PONDMERE_VERSION);
 const QString kNextVersion = QStringLiteral(PONDMERE_NEXT_VERSION);
 const QString kAppId = QStringLiteral(PONDMERE_APP_ID);
 const QString kLibrary = QStringLiteral("libQuelm_Skin.so");
+const QString kWebModule = QStringLiteral("libPondmere_web.so");
+const QString kChartModule = QStringLiteral("libPondmere_charts.so");
 
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The statistics page shows its chart (below the table) at any window size, so the client loads
+// its chart module as soon as the main window opens.
+bool showUsageChart(const QString& folder)
+{
+    QFile ini(folder + "main.ini");
+    return ini.open(QIODevice::Append) && ini.write("[View]\r\nusage_chart_below=1\r\n") > 0;
 }
 
 bool writeAll(const QString& path, const QByteArray& bytes)
@@ -217,7 +227,7 @@ private slots:
         QCOMPARE(code, 0);
         for (const QString& entry : entries)
             QVERIFY2(entry.startsWith("Pondmere/"), qPrintable(entry));
-        QStringList expected{"Pondmere", "update", "pondmere-cli", kLibrary, "main.ini", "skin/bk.png",
+        QStringList expected{"Pondmere", "update", "pondmere-cli", kLibrary, kWebModule, kChartModule, "main.ini", "skin/bk.png",
                              "skin/icon.png", "install-desktop-entry", "remove-desktop-entry",
                              "share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml"};
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -234,7 +244,7 @@ private slots:
         const QString folder = unpack("Pondmere 园长端");
         QVERIFY(!folder.isEmpty());
         const QString canonical = QDir(folder).canonicalPath() + '/';
-        for (const QString program : {"Pondmere", "update", "pondmere-cli", "libQuelm_Skin.so"}) {
+        for (const QString& program : QStringList{"Pondmere", "update", "pondmere-cli", kLibrary, kWebModule, kChartModule}) {
             int code = 0;
             const QString ldd = QString::fromUtf8(runTool("ldd", {folder + program}, &code));
             QCOMPARE(code, 0);
@@ -242,8 +252,18 @@ private slots:
             // every library is found, and the project's own one in this folder only
             for (const QString& line : ldd.split('\n').filter(kLibrary))
                 QVERIFY2(line.contains("=> " + canonical + kLibrary + " ("), qPrintable(ldd));
-            if (program == "Pondmere")
+            if (program == "Pondmere") {
                 QCOMPARE(ldd.split('\n').filter(kLibrary).size(), 1);
+                // the browser and the charts come with the web module when a page needs them, and
+                // libcurl at the first transfer
+                static const QRegularExpression deferred("libQt6(WebEngine|WebChannel|Quick|Qml|Positioning|Charts|"
+                                                         "OpenGL|PrintSupport)|libcurl");
+                QVERIFY2(!ldd.contains(deferred), qPrintable(ldd));
+            }
+            if (program == kWebModule)
+                QVERIFY2(ldd.contains("libQt6WebEngineWidgets") && !ldd.contains("libQt6Charts"), qPrintable(ldd));
+            if (program == kChartModule)
+                QVERIFY2(ldd.contains("libQt6Charts") && !ldd.contains("libQt6WebEngine"), qPrintable(ldd));
         }
         int code = 0;
         const QString dynamic = QString::fromUtf8(runTool("readelf", {"-d", folder + "Pondmere"}, &code));
@@ -272,6 +292,7 @@ private slots:
         DemoService service;
         QVERIFY2(service.start(serviceData.path(), {"--sample"}), qPrintable(service.error()));
         QVERIFY(pointAt(service, folder));
+        QVERIFY(showUsageChart(folder));
 
         // the client of a fresh folder signs in and shows its main window
         const QString report = reportFile("main");
@@ -352,6 +373,9 @@ private slots:
         }
         mapped.removeDuplicates();
         QCOMPARE(mapped, QStringList{libraryPath + " inode " + QString::number(installed.st_ino)});
+        // and the chart module of its own folder, for the statistics page it opened on
+        QVERIFY(readAll(QStringLiteral("/proc/%1/maps").arg(running[0]))
+                    .contains(QFile::encodeName(QDir(folder).canonicalPath() + '/' + kChartModule)));
         ::kill(running[0], SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(processesIn(folder).isEmpty(), 20000);
 
@@ -413,6 +437,9 @@ private slots:
         QTest::newRow("no skin folder") << "skin" << "signed in";
         QTest::newRow("no font folder") << "font" << "signed in";
         QTest::newRow("no skin library") << kLibrary << "loader";
+        // the page that needs the module says so; the rest of the client works
+        QTest::newRow("no chart module") << kChartModule << "signed in, no chart";
+        QTest::newRow("damaged chart module") << "damaged " + kChartModule << "signed in, no chart";
     }
     void damagedFolder()
     {
@@ -428,9 +455,13 @@ private slots:
         const auto writable = qScopeGuard([&] { QProcess::execute("chmod", {"-R", "u+w", folder}); });
         if (damage == "read-only")
             QCOMPARE(QProcess::execute("chmod", {"-R", "a-w", folder}), 0);
+        else if (damage.startsWith("damaged "))
+            QVERIFY(writeAll(folder + damage.mid(8), "not a library\n"));
         else
             QVERIFY(QFileInfo(folder + damage).isDir() ? QDir(folder + damage).removeRecursively()
                                                         : QFile::remove(folder + damage) || damage == "font");
+        if (outcome == "signed in, no chart")
+            QVERIFY(showUsageChart(folder));
         const QStringList before = filesBelow(folder);
 
         const QString report = reportFile("main");
@@ -447,9 +478,11 @@ private slots:
         } else {
             QVERIFY2(code == 0, output.constData());
         }
-        if (outcome == "signed in") {
+        if (outcome.startsWith("signed in")) {
             QCOMPARE(valuesOf(report, "garden"), QStringList{"青禾实验幼儿园"});
             QCOMPARE(readAll(messages), QByteArray());
+            // the statistics page, shown first with its chart, asked for the chart module
+            QCOMPARE(output.contains("web module not loaded: "), outcome == "signed in, no chart");
         } else {
             // nothing written, in the folder or beside it
             QCOMPARE(filesBelow(folder), before);

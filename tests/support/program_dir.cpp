@@ -16,6 +16,10 @@ bool ProgramDir::installProgram(const QString& name)
     const QString library = QStringLiteral("libQuelm_Skin.so");
     if (!QFile::exists(file(library)) && !QFile::copy(builtProgram(library), file(library)))
         return false;
+    // the client's browser and chart, where the build made them
+    for (const QString& module : {QStringLiteral("libPondmere_web.so"), QStringLiteral("libPondmere_charts.so")})
+        if (!QFile::exists(file(module)))
+            QFile::copy(builtProgram(module), file(module));
     const QString target = file(name);
     QFile::remove(target);
     return QFile::copy(builtProgram(name), target);

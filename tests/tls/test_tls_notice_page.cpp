@@ -52,13 +52,14 @@ private slots:
         QDialog host;
         host.resize(720, 480);
         CNoticeDlg notice(&host, QRect(0, 0, 720, 480));
-        QSignalSpy loaded(notice.view(), &COrvelHtmlView::documentComplete);
+        auto* view = static_cast<CDemoView*>(notice.view());
+        QSignalSpy loaded(view, &COrvelHtmlView::documentComplete);
         host.show();
         QVERIFY(loaded.count() > 0 || loaded.wait(20000));
-        QCOMPARE(notice.view()->url(), NoticePageUrl());
+        QCOMPARE(view->url(), NoticePageUrl());
         QVERIFY(NoticePageUrl().toString().startsWith("https://"));
         if (refusal.isEmpty()) {
-            QTRY_COMPARE(evaluate(notice.view()->page(), "document.title").toString(), QStringLiteral("公告管理"));
+            QTRY_COMPARE(evaluate(view->page(), "document.title").toString(), QStringLiteral("公告管理"));
             QVERIFY2(refusals_.isEmpty(), qPrintable(refusals_.join('\n')));
             QVERIFY(service.requests().join('\n').contains("GET /notice/gardenmaster.aspx 200"));
         } else {

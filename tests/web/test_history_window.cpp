@@ -130,7 +130,7 @@ class HistoryWindowTest : public QObject {
         return session_;
     }
 
-    static QVariant js(CMsgSendHisDlg& dlg, const QString& script) { return evaluate(dlg.view()->page(), script); }
+    static QVariant js(CMsgSendHisDlg& dlg, const QString& script) { return evaluate(static_cast<COrvelHtmlView*>(dlg.view())->page(), script); }
     static int blocks(CMsgSendHisDlg& dlg) { return js(dlg, QStringLiteral("document.querySelectorAll('#his_content > div.pdiv').length")).toInt(); }
 
 private slots:

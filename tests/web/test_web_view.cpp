@@ -37,7 +37,7 @@ class WebViewTest : public QObject {
     QDialog* host_ = nullptr;  // stands for the main window the notice page lives in
     CNoticeDlg* notice_ = nullptr;
 
-    CDemoView* view() const { return notice_->view(); }
+    CDemoView* view() const { return static_cast<CDemoView*>(notice_->view()); }
     QWebEnginePage* page() const { return view()->page(); }
     QVariant js(const QString& script) const { return evaluate(page(), script); }
 
@@ -299,12 +299,13 @@ private slots:
         dlg.setDetail(1001, 1, 4, QStringLiteral("2024-05-01T00:00:00"), QStringLiteral("2024-05-31T00:00:00"));
         QCOMPARE(dlg.address(),
                  QUrl(service_.url(QStringLiteral("/notice/History.aspx?id=1001&t=1&ct=4&begin=2024-05-01T00:00:00&end=2024-05-31T00:00:00"))));
-        QSignalSpy loaded(dlg.view(), &COrvelHtmlView::documentComplete);
+        auto* view = static_cast<COrvelHtmlView*>(dlg.view());
+        QSignalSpy loaded(view, &COrvelHtmlView::documentComplete);
         dlg.show();
         QCOMPARE(dlg.size(), QSize(640, 400));
-        QCOMPARE(dlg.view()->geometry(), dlg.contentsRect());
+        QCOMPARE(view->geometry(), dlg.contentsRect());
         QVERIFY(loaded.wait(20000));
-        QCOMPARE(dlg.view()->url(), dlg.address());
+        QCOMPARE(view->url(), dlg.address());
         // the caption band moves the window
         const QPoint start = dlg.pos();
         QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(200, 12));

@@ -3,7 +3,9 @@
 // without its border and scroll bars, keys going straight to the page.
 #include <QWidget>
 
-class CDemoView;
+namespace web {
+class HtmlView;
+}
 
 class CNoticeDlg : public QWidget {
     Q_OBJECT
@@ -11,7 +13,7 @@ public:
     // Opens the notice page once, now.
     CNoticeDlg(QWidget* parent, const QRect& rect);
 
-    CDemoView* view() const { return view_; }
+    web::HtmlView* view() const { return view_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -21,5 +23,5 @@ protected:
 private:
     void placeView();
 
-    CDemoView* view_ = nullptr;
+    web::HtmlView* view_ = nullptr;
 };

@@ -5,12 +5,12 @@
 #include "ui/manage/orvel_external.h"
 #include "ui/manage/orvel_html_page.h"
 #include "ui/manage/script_text.h"
+#include "ui/web/take_place.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -89,14 +89,19 @@ QString COrvelHtmlView::captionFor(const QString& requested) const
     return requested == COrvelHtmlPage::standardCaption() ? messageCaption_ : requested;
 }
 
+void COrvelHtmlView::setScrollBarsShown(bool shown)
+{
+    page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, shown);
+}
+
+QMetaObject::Connection COrvelHtmlView::onDocumentComplete(QObject* context, std::function<void(bool)> handler)
+{
+    return connect(this, &COrvelHtmlView::documentComplete, context, std::move(handler));
+}
+
 void COrvelHtmlView::CreateInPlace(QWidget* placeholder)
 {
-    QWidget* parent = placeholder->parentWidget();
-    setParent(parent);
-    setGeometry(placeholder->geometry());
-    if (parent && parent->layout())
-        delete parent->layout()->replaceWidget(placeholder, this, Qt::FindChildrenRecursively);
-    delete placeholder;
+    web::TakePlace(this, placeholder);
     show();
     OnInitialUpdate();
 }

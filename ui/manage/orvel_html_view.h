@@ -2,23 +2,17 @@
 // The program's browser view: decides what a page may do inside the client (context menu,
 // script messages, dropped files, where it may navigate) and offers the page operations the
 // windows script it with. Pages reach the view's external object as window.external.
-#include <QStringList>
-#include <QVariant>
-#include <QWebEngineView>
+#include "ui/web/html_view.h"
 
-#include <functional>
+#include <QWebEngineView>
 
 class COrvelExternal;
 class QWebChannel;
 class QWebEngineContextMenuRequest;
 
-class COrvelHtmlView : public QWebEngineView {
+class COrvelHtmlView : public QWebEngineView, public web::HtmlView {
     Q_OBJECT
 public:
-    // 0 no menu; 1 the view's own menu; 2 the browser's menu only over a selection or an
-    // editable field; anything else the browser's menu everywhere.
-    enum ContextMenuMode : int { NoContextMenu = 0, OwnContextMenu = 1, BrowserMenuOverSelection = 2, BrowserMenu = 3 };
-
     // Commands a menu sends to the page.
     static constexpr int kCommandCopy = 15;
     static constexpr int kCommandDelete = 17;
@@ -26,31 +20,35 @@ public:
     explicit COrvelHtmlView(QWidget* parent = nullptr);
     ~COrvelHtmlView() override;
 
-    int contextMenuMode() const { return contextMenuMode_; }
-    void setContextMenuMode(int mode) { contextMenuMode_ = mode; }
+    QWidget* widget() override { return this; }
 
-    QString messageCaption() const { return messageCaption_; }
-    void setMessageCaption(const QString& caption);
+    int contextMenuMode() const override { return contextMenuMode_; }
+    void setContextMenuMode(int mode) override { contextMenuMode_ = mode; }
+
+    QString messageCaption() const override { return messageCaption_; }
+    void setMessageCaption(const QString& caption) override;
+    void setScrollBarsShown(bool shown) override;
     // The caption a script message box gets: the browser's standard caption becomes the view's.
     QString captionFor(const QString& requested) const;
 
     // Takes the placeholder's place (its parent, geometry and layout slot), deletes it, shows
     // itself and runs the initial update.
-    void CreateInPlace(QWidget* placeholder);
+    void CreateInPlace(QWidget* placeholder) override;
 
-    void Navigate(const QUrl& url);
+    void Navigate(const QUrl& url) override;
     // Whether a document has completed since the view was made.
-    bool hasDocument() const { return hasDocument_; }
+    bool hasDocument() const override { return hasDocument_; }
 
     // Sets the inner HTML of the first element with that id or name; done(false) when there is
     // no document or no such element.
-    void SetElementHtml(const QString& elementId, const QString& html, std::function<void(bool)> done);
+    void SetElementHtml(const QString& elementId, const QString& html, std::function<void(bool)> done) override;
     // Hides the element (display none); done(false) when it is not there.
-    void HideElement(const QString& elementId, std::function<void(bool)> done = {});
+    void HideElement(const QString& elementId, std::function<void(bool)> done = {}) override;
     // Calls a function of the page with string arguments; done gets its result, or an invalid
     // value after a message box when the function is missing or fails.
     void CallPageScript(const QString& function, const QStringList& args,
-                        std::function<void(const QVariant&)> done = {});
+                        std::function<void(const QVariant&)> done = {}) override;
+    QMetaObject::Connection onDocumentComplete(QObject* context, std::function<void(bool)> handler) override;
 
     COrvelExternal* externalObject() const { return external_; }
 

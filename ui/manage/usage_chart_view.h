@@ -2,11 +2,11 @@
 // The bar chart beside the statistics table: the classes (or the children of the class shown)
 // compared on the measure picked above it, the lowest bars drawn red.
 #include "core/stats/usage_chart_data.h"
+#include "ui/web/chart_canvas.h"
 
 #include <QWidget>
 
 class QComboBox;
-class QChartView;
 class QLabel;
 
 class CUsageChartView : public QWidget {
@@ -24,7 +24,8 @@ public:
     void showChart(const stats::UsageChart& chart);
 
     QComboBox* measureBox() const { return measureBox_; }
-    QChartView* chartView() const { return view_; }
+    // The drawing; null until the chart was first shown.
+    QWidget* chartView() const { return canvas_ ? canvas_->widget() : nullptr; }
     // The text under the chart naming the lagging bars.
     QString laggingText() const;
 
@@ -32,6 +33,7 @@ signals:
     void measureChanged();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -40,7 +42,9 @@ private:
 
     QLabel* caption_;
     QComboBox* measureBox_;
-    QChartView* view_;
+    // the drawing, from the chart module; made when the chart is first shown, so a page that
+    // keeps its chart hidden never loads the chart library
+    web::ChartCanvas* canvas_ = nullptr;
     QLabel* lagging_;
     Qt::Orientation orientation_ = Qt::Horizontal;
     stats::UsageChart chart_;

@@ -1,9 +1,8 @@
 #include "ui/manage/web_dlg.h"
 
-#include "ui/manage/orvel_html_page.h"
-#include "ui/manage/orvel_html_view.h"
 #include "ui/manage/web_addresses.h"
 #include "ui/skinned/window_drag.h"
+#include "ui/web/web_module.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,15 +15,15 @@ constexpr int kCaptionHeight = 25;
 
 CWebDlg::CWebDlg(QWidget* parent)
     : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}),
-      view_(new COrvelHtmlView(this)),
-      drag_(new WindowDrag(this, [this](QPoint p) { return !view_->geometry().contains(p); }))
+      view_(web::createHtmlView(this)),
+      drag_(new WindowDrag(this, [this](QPoint p) { return !view_->widget()->geometry().contains(p); }))
 {
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     // the detail pages keep the browser's own menu and message look
-    view_->setContextMenuMode(COrvelHtmlView::BrowserMenu);
-    view_->setMessageCaption(COrvelHtmlPage::standardCaption());
+    view_->setContextMenuMode(web::HtmlView::BrowserMenu);
+    view_->setMessageCaption(web::standardCaption());
     resize(kWidth, kHeight);
-    view_->setGeometry(contentsRect());
+    view_->widget()->setGeometry(contentsRect());
 }
 
 void CWebDlg::setDetail(int rowId, int rowKind, int detailType, const QString& beginDate, const QString& endDate)
@@ -56,7 +55,7 @@ void CWebDlg::showEvent(QShowEvent* event)
 void CWebDlg::resizeEvent(QResizeEvent* event)
 {
     SkinnedDialog::resizeEvent(event);
-    view_->setGeometry(contentsRect());
+    view_->widget()->setGeometry(contentsRect());
 }
 
 // Whatever lies outside the page moves the window.

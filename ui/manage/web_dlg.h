@@ -3,8 +3,11 @@
 // frame, movable by any part outside the page.
 #include "ui/skinned/skinned_dialog.h"
 
-class COrvelHtmlView;
 class WindowDrag;
+
+namespace web {
+class HtmlView;
+}
 
 class CWebDlg : public SkinnedDialog {
     Q_OBJECT
@@ -16,7 +19,7 @@ public:
     void setDetail(int rowId, int rowKind, int detailType, const QString& beginDate, const QString& endDate);
 
     QUrl address() const;
-    COrvelHtmlView* view() const { return view_; }
+    web::HtmlView* view() const { return view_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -25,7 +28,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    COrvelHtmlView* view_;
+    web::HtmlView* view_;
     int rowId_ = 0;
     int rowKind_ = 0;
     int detailType_ = -1;

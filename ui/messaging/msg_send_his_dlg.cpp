@@ -5,8 +5,8 @@
 #include "core/messaging/history_queries.h"
 #include "core/messaging/paging.h"
 #include "ui/controls/skin_button.h"
-#include "ui/manage/orvel_html_view.h"
 #include "ui/manage/web_addresses.h"
+#include "ui/web/web_module.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@ const QString kLoadingElement = QStringLiteral("loaddiv");
 CMsgSendHisDlg::CMsgSendHisDlg(session::Session& session, QWidget* parent)
     : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 200, 0}),
       session_(session),
-      view_(new COrvelHtmlView),
+      view_(web::createHtmlView()),
       beginDate_(new QDateEdit),
       endDate_(new QDateEdit),
       classBox_(new QLineEdit),
@@ -101,7 +101,7 @@ CMsgSendHisDlg::CMsgSendHisDlg(session::Session& session, QWidget* parent)
     reloadTimer_.setInterval(kReloadTimerMs);
     connect(&reloadTimer_, &QTimer::timeout, this, &CMsgSendHisDlg::ReloadPage);
     // the window fills the page after every navigation, once the view has finished its own work
-    connect(view_, &COrvelHtmlView::documentComplete, this, &CMsgSendHisDlg::Fill, Qt::QueuedConnection);
+    view_->onDocumentComplete(this, [this](bool) { QMetaObject::invokeMethod(this, &CMsgSendHisDlg::Fill, Qt::QueuedConnection); });
     ReloadPage();
 }
 

@@ -5,7 +5,9 @@
 
 #include <QTimer>
 
-class COrvelHtmlView;
+namespace web {
+class HtmlView;
+}
 class CSkinButton;
 class QDateEdit;
 class QLabel;
@@ -26,7 +28,7 @@ public:
     int currentPage() const { return page_; }
     int pageCount() const { return pageCount_; }
     QString pageText() const;
-    COrvelHtmlView* view() const { return view_; }
+    web::HtmlView* view() const { return view_; }
     QDateEdit* beginDate() const { return beginDate_; }
     QDateEdit* endDate() const { return endDate_; }
     bool reloadPending() const { return reloadTimer_.isActive(); }
@@ -56,7 +58,7 @@ private:
     CSkinButton* makeButton(const QString& caption, int width);
 
     session::Session& session_;
-    COrvelHtmlView* view_;
+    web::HtmlView* view_;
     QDateEdit* beginDate_;
     QDateEdit* endDate_;
     QLineEdit* classBox_;
