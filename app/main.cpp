@@ -2,7 +2,6 @@
 #include "app/widget_message_box.h"
 #ifdef PONDMERE_TEST_HOOKS
 #include "automation/automation.h"
-#include "session/session_data.h"
 #endif
 
 #include <QApplication>
@@ -12,10 +11,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDMERE_VERSION));
     installWidgetMessageBox();
-#ifdef PONDMERE_TEST_HOOKS
-    automation::attachToClient([]() -> const session::SessionData& { return session::state(); });
-#endif
     CPondmereApp theApp;
+#ifdef PONDMERE_TEST_HOOKS
+    automation::attachToClient([&theApp]() -> const session::SessionData& { return theApp.session().data(); });
+#endif
     theApp.InitInstance();
     return theApp.ExitInstance();
 }

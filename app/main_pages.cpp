@@ -38,6 +38,9 @@ MainPageFactories makeMainPages()
     pages.statistics = [](session::Session& session, QWidget* parent) {
         return std::make_unique<WidgetPage<CMasterManageDlg>>(parent, session);
     };
-    pages.notices = [](session::Session&, QWidget* parent) { return std::make_unique<WidgetPage<CNoticeDlg>>(parent); };
+    pages.notices = [](session::Session& session, QWidget* parent) {
+        const QString webHost = session.data().WebHost;
+        return std::make_unique<WidgetPage<CNoticeDlg>>(parent, webHost);
+    };
     return pages;
 }

@@ -23,23 +23,7 @@ namespace {
 
 const QString kClientName = platform::executableName(QStringLiteral("Pondmere"));
 
-// Windows that do not take the session yet read the process-wide copy; it follows every change.
-void mirrorIntoSharedState(const session::SessionData& data)
-{
-    session::SessionData& shared = session::state();
-    const platform::WindowHandle mainWindow = shared.MainWindow;
-    const platform::WindowHandle statusLine = shared.StatusLine;
-    shared = data;
-    shared.MainWindow = mainWindow;
-    shared.StatusLine = statusLine;
-}
-
 }  // namespace
-
-CPondmereApp::CPondmereApp()
-{
-    QObject::connect(&session_, &session::Session::changed, &session_, [this] { mirrorIntoSharedState(session_.data()); });
-}
 
 int CPondmereApp::CountRunningCopies() const
 {

@@ -5,7 +5,7 @@
 
 class CPondmereApp {
 public:
-    CPondmereApp();
+    const session::Session& session() const { return session_; }
 
     // Always false: the windows run inside it, and the process ends when it returns.
     bool InitInstance();

@@ -2,12 +2,6 @@
 
 namespace session {
 
-SessionData& state()
-{
-    static SessionData shared;
-    return shared;
-}
-
 void resetDefaults(SessionData& s)
 {
     s.UseProxy = 0;

@@ -2,7 +2,6 @@
 // The values of the signed-in session: settings, proxy, account, garden, classes and teachers.
 // The application's session::Session holds them; workers get an immutable copy.
 #include "db/records.h"
-#include "platform/messages.h"
 
 #include <QList>
 #include <QString>
@@ -28,18 +27,10 @@ struct SessionData {
     QList<TeacherInfo> TeacherList;
     QString ServerVersion;
     QString LocalVersion;
-    // Set by the main window and its status line while they exist; 0 otherwise. Written on the
-    // user-interface thread before any worker that reads them starts.
-    platform::WindowHandle MainWindow = 0;
-    platform::WindowHandle StatusLine = 0;
 
     QString configPath() const { return ProgramDirectory + QLatin1String("config"); }
     QString mainIniPath() const { return ProgramDirectory + QLatin1String("main.ini"); }
 };
-
-// The process-wide copy that windows not yet given the session still read; the application
-// keeps it equal to its session.
-SessionData& state();
 
 // Resets the shared values that start-up sets (the proxy defaults, the service address).
 void resetDefaults(SessionData& s);

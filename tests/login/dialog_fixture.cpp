@@ -8,8 +8,7 @@ bool DialogFixture::setUp(const QString& serviceUrl)
     dir_ = std::make_unique<QTemporaryDir>();
     if (!dir_->isValid() || !CreateDatabase(directory()))
         return false;
-    session::SessionData& s = session::state();
-    s = session::SessionData{};
+    session::SessionData s;
     session::resetDefaults(s);
     s.ProgramDirectory = directory();
     s.ServiceUrl = serviceUrl;

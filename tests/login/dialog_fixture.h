@@ -1,7 +1,6 @@
 #pragma once
 // What the in-process tests of the sign-in dialogs start from: a fresh program directory with
-// its database as the session's (and the process-wide copy's, for dialogs that still read it),
-// an in-memory credential store, and every message box recorded instead of shown.
+// its database as the session's, an in-memory credential store, and every message box recorded instead of shown.
 #include "session/session.h"
 #include "platform/credential_store.h"
 

@@ -38,7 +38,6 @@ int main(int argc, char* argv[])
     const QString directory = programDir.path() + QLatin1Char('/');
     session::Session session;
     session.update([&directory](session::SessionData& s) { s.ProgramDirectory = directory; });
-    session::state() = session.data();  // the dialogs that still read the process-wide copy
     QDir().mkpath(directory + "skin");
     const QString skin = qEnvironmentVariable("PONDMERE_BIN") + "/skin";
     for (const QString& f : QDir(skin).entryList(QDir::Files))
@@ -62,7 +61,7 @@ int main(int argc, char* argv[])
     CProxysetdlg proxy(session);
     ok = save(proxy, out + "/proxyset.png") && ok;
 
-    CRePwdDlg change(ServiceEndpoint{});
+    CRePwdDlg change(directory, ServiceEndpoint{});
     change.findChild<QLineEdit*>("1083")->setText(QStringLiteral("qinghe"));
     ok = save(change, out + "/repwd.png") && ok;
     return ok ? 0 : 1;

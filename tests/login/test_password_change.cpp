@@ -41,7 +41,7 @@ class TestPasswordChange : public QObject {
     QString submit(const QStringList& values, int& result)
     {
         fixture_.clearMessages();
-        CRePwdDlg d(login::endpointOf(session::state()));
+        CRePwdDlg d(fixture_.directory(), login::endpointOf(fixture_.session().data()));
         d.show();
         fill(d, values);
         ok(d)->click();
@@ -120,9 +120,10 @@ private slots:
     void failedCallShowsTheReason()
     {
         QFETCH(QString, fault);
-        session::SessionData& s = session::state();
         if (fault.isEmpty())
-            s.ServiceUrl = QStringLiteral("http://127.0.0.1:%1/MasterService.asmx").arg(ProxyServer::freePort());
+            fixture_.session().update([](session::SessionData& s) {
+                s.ServiceUrl = QStringLiteral("http://127.0.0.1:%1/MasterService.asmx").arg(ProxyServer::freePort());
+            });
         else
             QVERIFY(service_.setFault(QStringLiteral("EditMsPass2"), fault));
         int result = 0;
@@ -131,7 +132,7 @@ private slots:
         // the reason is the transport's own text, the same a direct call reports
         CSocketWebservice client;
         QString error;
-        QCOMPARE(ChangePassword(client, login::endpointOf(s), kUser, kPassword, QStringLiteral("abcdef"), error),
+        QCOMPARE(ChangePassword(client, login::endpointOf(fixture_.session().data()), kUser, kPassword, QStringLiteral("abcdef"), error),
                  PasswordChange::CallFailed);
         QVERIFY(!error.isEmpty());
         QCOMPARE(shown, kCaption + "修改密码失败!!!\r\n" + error);
@@ -148,10 +149,12 @@ private slots:
     {
         QFETCH(bool, proxyListens);
         QFETCH(QString, message);
-        session::SessionData& s = session::state();
-        s.UseProxy = 3;
-        s.ProxyAdd = QStringLiteral("127.0.0.1");
-        s.ProxyPort = QString::number(proxyListens ? socks_.port() : ProxyServer::freePort());
+        const QString proxyPort = QString::number(proxyListens ? socks_.port() : ProxyServer::freePort());
+        fixture_.session().update([&proxyPort](session::SessionData& s) {
+            s.UseProxy = 3;
+            s.ProxyAdd = QStringLiteral("127.0.0.1");
+            s.ProxyPort = proxyPort;
+        });
         int result = 0;
         QVERIFY(submit({kUser, "wrong-old", "abcdef", "abcdef"}, result).startsWith(kCaption + message));
     }
@@ -162,7 +165,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         {
-            CRePwdDlg d(login::endpointOf(session::state()));
+            CRePwdDlg d(fixture_.directory(), login::endpointOf(fixture_.session().data()));
             d.show();
             fill(d, {kUser, kPassword, "abcdef", "abcdef"});
             ok(d)->click();

@@ -1,5 +1,5 @@
 #pragma once
-// A program directory with the built skin and a main.ini, the shared state pointing at it, and
+// A program directory with the built skin and a main.ini, session values pointing at it, and
 // every message box recorded and answered.
 #include "session/session.h"
 #include "session/session_data.h"
@@ -10,6 +10,7 @@
 
 struct MainWindowFixture {
     ProgramDir dir;
+    session::SessionData data;  // what the windows are given, as the test sets it up
     QStringList boxes;  // "caption|text"
     int answer = platform::IDNO;
     platform::MessageBoxHandler previous;
@@ -19,7 +20,7 @@ struct MainWindowFixture {
         dir.installSkin();
         dir.writeFile(QStringLiteral("main.ini"),
                       QStringLiteral("[Login]\r\nversion=%1\r\nauto_get_msg=1\r\n").arg(installedVersion).toUtf8());
-        session::SessionData& s = session::state();
+        session::SessionData& s = data;
         session::resetDefaults(s);
         s.ProgramDirectory = dir.path();
         s.UpdateHost = QStringLiteral("127.0.0.1:1");
@@ -37,7 +38,7 @@ struct MainWindowFixture {
     // The session a main window is given, with what the test set up to now.
     session::Session& session()
     {
-        session_.update([](session::SessionData& d) { d = session::state(); });
+        session_.update([this](session::SessionData& d) { d = data; });
         return session_;
     }
     session::Session session_;

@@ -61,8 +61,8 @@ private slots:
         QFETCH(QString, served);
         QFETCH(QString, lastText);
         MainWindowFixture fixture(QStringLiteral("1.9.9.9"));
-        session::state().ServerVersion = QStringLiteral("2.0.0.0");
-        session::state().UpdateHost = served == "down" ? QStringLiteral("127.0.0.1:1") : service_.host();
+        fixture.data.ServerVersion = QStringLiteral("2.0.0.0");
+        fixture.data.UpdateHost = served == "down" ? QStringLiteral("127.0.0.1:1") : service_.host();
         publish(service_, "1.9.9.9", "2.0.0.0", served);
         // the connecting text stays long enough to be seen
         QVERIFY(service_.setFault("download", "none", 300, 1));
@@ -117,8 +117,8 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QString, served);
         MainWindowFixture fixture(local);
-        session::state().ServerVersion = server;
-        session::state().UpdateHost = service_.host();
+        fixture.data.ServerVersion = server;
+        fixture.data.UpdateHost = service_.host();
         publish(service_, local, server, served);
         UpdateWindowWatcher watcher;
 
@@ -147,8 +147,8 @@ private slots:
     {
         for (int round = 0; round < 5; ++round) {
             MainWindowFixture fixture(QStringLiteral("1.9.9.9"));
-            session::state().ServerVersion = QStringLiteral("2.0.0.0");
-            session::state().UpdateHost = service_.host();
+            fixture.data.ServerVersion = QStringLiteral("2.0.0.0");
+            fixture.data.UpdateHost = service_.host();
             publish(service_, "1.9.9.9", "2.0.0.0", "package");
             // the host holds its answer back for longer than the window stays
             QVERIFY(service_.setFault("download", "delay", 3000, 1));
@@ -179,8 +179,8 @@ private slots:
         QFETCH(QString, local);
         QFETCH(QString, server);
         MainWindowFixture fixture(local);
-        session::state().ServerVersion = server;
-        session::state().UpdateHost = service_.host();
+        fixture.data.ServerVersion = server;
+        fixture.data.UpdateHost = service_.host();
         publish(service_, local, server, "package");
         UpdateWindowWatcher watcher;
         CPondmereDlg dlg(fixture.session());

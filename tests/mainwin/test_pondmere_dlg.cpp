@@ -233,7 +233,7 @@ private slots:
     {
         QFETCH(QString, garden);
         MainWindowFixture fixture(QStringLiteral("3.1.4.1"));
-        session::state().CurrentGarden.GName = garden;
+        fixture.data.CurrentGarden.GName = garden;
         CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();

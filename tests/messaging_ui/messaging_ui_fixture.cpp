@@ -15,13 +15,6 @@
 
 WindowsProbe::WindowsProbe()
 {
-    statusLine_ = std::make_unique<platform::MessagePort>(
-        [this](unsigned msg, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
-            if (msg == platform::WM_STATUS_TEXT)
-                onStatusText(*reinterpret_cast<const QString*>(w), int(l));
-            return 0;
-        });
-    session::state().StatusLine = statusLine_->handle();
     previous_ = platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
         boxes_ << r.caption + QLatin1Char('\t') + r.text;
         return int(platform::IDOK);
@@ -30,7 +23,6 @@ WindowsProbe::WindowsProbe()
 
 WindowsProbe::~WindowsProbe()
 {
-    session::state().StatusLine = 0;
     platform::setMessageBoxHandler(previous_);
 }
 
@@ -98,8 +90,6 @@ std::unique_ptr<MessagingDir> SignedInMessagingDir(const DemoService& service, Q
     // the sign-in takes the file host from its reply; the tests' uploads go to this service
     s.FileHost = service.host();
     TestSession().update([&s](session::SessionData& data) { data = s; });
-    // the windows of the other pages still read the shared state the login window leaves
-    session::state() = s;
     return dir;
 }
 

@@ -2,7 +2,6 @@
 // What the messaging windows reach outside themselves, recorded for tests: the status line, the
 // main window, message boxes; the session; and a program directory with the default skin.
 #include "ui/skinned/message_box.h"
-#include "platform/message_port.h"
 #include "session/session.h"
 
 #include <QObject>
@@ -40,7 +39,6 @@ private:
     QStringList boxes_;
     int showInbox_ = 0;
     // the status line the pages outside messaging still write to
-    std::unique_ptr<platform::MessagePort> statusLine_;
     platform::MessageBoxHandler previous_;
 };
 

@@ -117,7 +117,7 @@ private slots:
             const QString name = QStringLiteral("closed-%1.bin").arg(wait);
             bool uploaded = false;
             {
-                CUploadDlg upload(messaging::UploadAddress(s.FileHost), file, name, login::endpointOf(s));
+                CUploadDlg upload(s.ProgramDirectory, messaging::UploadAddress(s.FileHost), file, name, login::endpointOf(s));
                 connect(&upload, &CUploadDlg::uploaded, this, [&uploaded] { uploaded = true; });
                 QTest::qWait(wait);
             }
@@ -134,7 +134,7 @@ private slots:
         const QString file = makeFile(QStringLiteral("big.bin"), 4 * 1024 * 1024);
         const session::SessionData& s = TestSession().data();
         QVERIFY(service_.setFault(QStringLiteral("upload"), QStringLiteral("delay"), 3000, 1));
-        CUploadDlg upload(messaging::UploadAddress(s.FileHost), file, QStringLiteral("stopped.bin"), login::endpointOf(s));
+        CUploadDlg upload(s.ProgramDirectory, messaging::UploadAddress(s.FileHost), file, QStringLiteral("stopped.bin"), login::endpointOf(s));
         QSignalSpy ended(&upload, &QDialog::finished);
         QTest::qWait(50);
         upload.reject();  // the probe answers OK to "上传附件停止"

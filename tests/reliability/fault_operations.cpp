@@ -1,12 +1,10 @@
 #include "fault_operations.h"
 
 #include "session/session.h"
-#include "session/session_data.h"
 #include "core/stats/statistics_worker.h"
 #include "core/stats/usage_reply.h"
 #include "db/db_connection.h"
 #include "demo_service.h"
-#include "platform/message_port.h"
 #include "messaging_ui_fixture.h"
 #include "selfupdate/update_folder.h"
 #include "ui/controls/skin_button.h"
@@ -30,21 +28,13 @@ namespace {
 QString tableCounts(const QStringList& tables)
 {
     CDbConnection db;
-    db.open(session::state().ProgramDirectory + QStringLiteral("config"));
+    db.open(TestSession().data().configPath());
     QStringList counts;
     for (const QString& table : tables) {
         CDbQuery q = db.runQuery(QStringLiteral("select count(*) as n from %1").arg(table));
         counts << table + QLatin1Char('=') + q.textColumn(QStringLiteral("n"));
     }
     return counts.join(QLatin1Char(' '));
-}
-
-// The session the windows read, as sign-in left it.
-session::Session& signedInSession()
-{
-    static session::Session session;
-    session.update([](session::SessionData& data) { data = session::state(); });
-    return session;
 }
 
 QString usageText(const UsageRecord& u)
@@ -60,7 +50,7 @@ public:
     QString faultKey() const override { return QStringLiteral("GetAllMessageListXml2"); }
     void prepare() override
     {
-        inbox_ = std::make_unique<CRecBoxDlg>(signedInSession(), nullptr);
+        inbox_ = std::make_unique<CRecBoxDlg>(TestSession(), nullptr);
         inbox_->resize(788, 420);
         inbox_->show();
     }
@@ -79,9 +69,9 @@ public:
     QString faultKey() const override { return QStringLiteral("NewMasterSendMsg"); }
     void prepare() override
     {
-        dlg_ = std::make_unique<CSendMsgDlg>(signedInSession(), -1, 0);
+        dlg_ = std::make_unique<CSendMsgDlg>(TestSession(), -1, 0);
         dlg_->show();
-        const int child = session::state().ClassList.first().babies.first().BabyId;
+        const int child = TestSession().data().ClassList.first().babies.first().BabyId;
         recipients::Check(*dlg_->tree(), recipients::FindById(*dlg_->tree(), child));
         dlg_->contentBox()->setPlainText(QStringLiteral("明天上午开放日"));
         QObject::connect(dlg_.get(), &CSendMsgDlg::sendFinished, [this](bool ok) { outcome_ = ok ? 1 : 0; });
@@ -105,14 +95,13 @@ private:
 class StatisticsOperation : public FaultOperation {
 public:
     QString faultKey() const override { return QStringLiteral("GetSRecordsByGidXml"); }
-    void prepare() override { session_.update([](session::SessionData& d) { d = session::state(); }); }
+    void prepare() override { session_.update([](session::SessionData& d) { d = TestSession().data(); }); }
+    void watch(WindowsProbe& probe) override { probe_ = &probe; }
     void start() override
     {
         page_ = std::make_unique<CMasterManageDlg>(session_, nullptr, QRect(0, 0, 800, 500));
-        // the page's texts reach the status line the probe listens on
-        QObject::connect(page_.get(), &CMasterManageDlg::statusText, [](const QString& text, int ms) {
-            platform::sendMessage(session::state().StatusLine, platform::WM_STATUS_TEXT, platform::WPARAM(&text), ms);
-        });
+        if (probe_)
+            probe_->watch(page_.get());
         QObject::connect(page_->worker(), &stats::StatisticsWorker::fetched, [this] { fetched_ = true; });
         page_->show();
     }
@@ -134,6 +123,7 @@ public:
 
 private:
     session::Session session_;
+    WindowsProbe* probe_ = nullptr;
     std::unique_ptr<CMasterManageDlg> page_;
     bool fetched_ = false;
 };
@@ -144,7 +134,7 @@ public:
     QString faultKey() const override { return QStringLiteral("NewMasterLogin"); }
     void prepare() override
     {
-        session_.update([](session::SessionData& s) { s = session::state(); });
+        session_.update([](session::SessionData& s) { s = TestSession().data(); });
         dlg_ = std::make_unique<CLoginDlg>(session_);
         dlg_->OnInitDialog();
         dlg_->show();
@@ -172,13 +162,11 @@ private:
 class DownloadOperation : public FaultOperation {
 public:
     explicit DownloadOperation(DemoService& service) : service_(service) {}
-    ~DownloadOperation() override { session::state().ServerVersion = previousServer_; }
 
     QString faultKey() const override { return QStringLiteral("download"); }
     void prepare() override
     {
-        session::SessionData& s = session::state();
-        previousServer_ = s.ServerVersion;
+        session::SessionData s = TestSession().data();
         s.ServerVersion = QStringLiteral("2.0.0.0");
         s.UpdateHost = service_.host();
         s.UpdateKey.clear();
@@ -192,7 +180,7 @@ public:
         if (package.open(QIODevice::WriteOnly | QIODevice::Truncate))
             package.write(QByteArray(256 * 1024, 'u'));
         watcher_ = std::make_unique<UpdateWindowWatcher>(QStringLiteral("更新文件下载失败...请检查网络是否正常"));
-        session_.update([](session::SessionData& d) { d = session::state(); });
+        session_.update([&s](session::SessionData& d) { d = s; });
         main_ = std::make_unique<CPondmereDlg>(session_);
     }
     void start() override
@@ -208,7 +196,7 @@ public:
     // no package and no unpacked file; a partial download may stay to be resumed at the next start
     QString kept() const override
     {
-        const QString programDirectory = session::state().ProgramDirectory;
+        const QString programDirectory = session_.data().ProgramDirectory;
         QStringList files;
         QDirIterator it(programDirectory + selfupdate::updateFolderName(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
@@ -224,7 +212,6 @@ public:
 
 private:
     DemoService& service_;
-    QString previousServer_;
     std::unique_ptr<UpdateWindowWatcher> watcher_;
     session::Session session_;
     std::unique_ptr<CPondmereDlg> main_;

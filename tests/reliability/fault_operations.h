@@ -27,6 +27,6 @@ public:
     virtual QString kept() const = 0;
 };
 
-// "sync", "send", "statistics", "login" or "download"; the shared state is signed in to service
+// "sync", "send", "statistics", "login" or "download"; TestSession() is signed in to service
 // and its program directory holds the database.
 std::unique_ptr<FaultOperation> makeFaultOperation(const QString& name, DemoService& service);

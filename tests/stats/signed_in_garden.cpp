@@ -63,7 +63,5 @@ bool SignedInGarden::start()
     if (s.ClassList.isEmpty())
         return fail(QStringLiteral("the sign-in brought no classes"));
     session.update([&s](session::SessionData& d) { d = s; });
-    // for the windows that still read the process-wide copy
-    session::state() = s;
     return true;
 }

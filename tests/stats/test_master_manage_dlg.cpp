@@ -120,7 +120,7 @@ private slots:
         });
         CMasterManageDlg::setSavePathPrompt([this](QWidget*) { return savePath_; });
         CMasterManageDlg::setDetailOpener(
-            [this](QWidget*, const stats::UsageDetailRequest& request) { details_ << request; });
+            [this](QWidget*, const session::SessionData&, const stats::UsageDetailRequest& request) { details_ << request; });
         page_ = std::make_unique<CMasterManageDlg>(garden_.session, nullptr, QRect(0, 0, 1100, 560));
         page().show();
         page().activateWindow();

@@ -24,7 +24,7 @@ private slots:
 
     void photoCountOpensTheDetailPage()
     {
-        session::state().WebHost = garden_.service.host();
+        garden_.session.update([this](session::SessionData& d) { d.WebHost = garden_.service.host(); });
         CMasterManageDlg page(garden_.session, nullptr, QRect(0, 0, 1100, 560));
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.list()->GetItemCount() > 1 && !page.worker()->busy(), 20000);

@@ -24,7 +24,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(tls_.isValid());
-        session::state().ProgramDirectory = qEnvironmentVariable("PONDMERE_BIN") + QLatin1Char('/');
         http::ConnectionSettings settings;
         settings.caFile = tls_.caFile();
         settings.reportRefusal = [this](const QString& reason, const QString&) { refusals_ << reason; };
@@ -46,18 +45,18 @@ private slots:
         QFETCH(QString, refusal);
         LoggedService service;
         QVERIFY(tls_.start(service, certificate, {"--sample", "--sample-classes", "1", "--sample-messages", "0"}));
-        session::state().WebHost = service.httpsHost();
+        const QString webHost = service.httpsHost();
         refusals_.clear();
 
         QDialog host;
         host.resize(720, 480);
-        CNoticeDlg notice(&host, QRect(0, 0, 720, 480));
+        CNoticeDlg notice(webHost, &host, QRect(0, 0, 720, 480));
         auto* view = static_cast<CDemoView*>(notice.view());
         QSignalSpy loaded(view, &COrvelHtmlView::documentComplete);
         host.show();
         QVERIFY(loaded.count() > 0 || loaded.wait(20000));
-        QCOMPARE(view->url(), NoticePageUrl());
-        QVERIFY(NoticePageUrl().toString().startsWith("https://"));
+        QCOMPARE(view->url(), NoticePageUrl(webHost));
+        QVERIFY(NoticePageUrl(webHost).toString().startsWith("https://"));
         if (refusal.isEmpty()) {
             QTRY_COMPARE(evaluate(view->page(), "document.title").toString(), QStringLiteral("公告管理"));
             QVERIFY2(refusals_.isEmpty(), qPrintable(refusals_.join('\n')));

@@ -121,12 +121,13 @@ class HistoryWindowTest : public QObject {
 
     MessagingDir dir_;
     HistoryHost host_{2};
+    session::SessionData data_;
     session::Session session_;
 
     // The session the window reads, as the test set it up.
     session::Session& session()
     {
-        session_.update([](session::SessionData& data) { data = session::state(); });
+        session_.update([this](session::SessionData& data) { data = data_; });
         return session_;
     }
 
@@ -139,7 +140,7 @@ private slots:
         QVERIFY(dir_.isValid());
         QVERIFY(dir_.store(classMessages(), kGarden));
         copySkin(dir_.path());
-        session::SessionData& s = session::state();
+        session::SessionData& s = data_;
         s.ProgramDirectory = dir_.path();
         s.WebHost = host_.host();
         s.CurrentGarden.GardenId = kGarden;
@@ -225,7 +226,7 @@ private slots:
 
     void noClassShowsNoPage()
     {
-        session::state().ClassList.clear();
+        data_.ClassList.clear();
         CMsgSendHisDlg dlg(session());
         QCOMPARE(dlg.classId(), -1);
         QSignalSpy filled(&dlg, &CMsgSendHisDlg::filled);

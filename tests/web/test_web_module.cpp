@@ -40,7 +40,7 @@ private slots:
     {
         QDialog host;
         host.resize(720, 480);
-        auto* notice = new CNoticeDlg(&host, QRect(0, 0, 720, 480));
+        auto* notice = new CNoticeDlg(QStringLiteral("127.0.0.1:1"), &host, QRect(0, 0, 720, 480));
         host.show();
         QWidget* shown = notice->view()->widget();
         QVERIFY(shown->isVisible());
@@ -48,7 +48,7 @@ private slots:
         QVERIFY(shownText(shown).startsWith(kNoBrowser));
         QVERIFY(shownText(shown).contains(web::loadProblem()));
 
-        CWebDlg detail(&host);
+        CWebDlg detail(QString(), QStringLiteral("127.0.0.1:1"), &host);
         detail.setDetail(1001, 1, 4, QStringLiteral("2024-05-01T00:00:00"), QStringLiteral("2024-05-31T00:00:00"));
         detail.show();
         QVERIFY(shownText(detail.view()->widget()).startsWith(kNoBrowser));

@@ -75,11 +75,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(service_.start({}, {QStringLiteral("--sample")}), qPrintable(service_.error()));
-        session::state().WebHost = service_.host();
-        session::state().ProgramDirectory = qEnvironmentVariable("PONDMERE_BIN") + QLatin1Char('/');
         host_ = new QDialog;
         host_->resize(720, 480);
-        notice_ = new CNoticeDlg(host_, QRect(0, 0, 720, 480));
+        notice_ = new CNoticeDlg(service_.host(), host_, QRect(0, 0, 720, 480));
         host_->show();
         QVERIFY(waitForLoad());
         QCOMPARE(view()->url(), QUrl(service_.url("/notice/gardenmaster.aspx")));
@@ -212,8 +210,8 @@ private slots:
         js(QStringLiteral("location.href='http://127.0.0.2:9/elsewhere'"));
         QTest::qWait(700);
         QCOMPARE(view()->url(), before);
-        QVERIFY(IsOnWebHost(before));
-        QVERIFY(!IsOnWebHost(QUrl(QStringLiteral("https://") + service_.host() + QStringLiteral("/"))));
+        QVERIFY(IsOnWebHost(service_.host(), before));
+        QVERIFY(!IsOnWebHost(service_.host(), QUrl(QStringLiteral("https://") + service_.host() + QStringLiteral("/"))));
     }
 
     void keysGoToThePage()
@@ -295,7 +293,7 @@ private slots:
 
     void detailWindow()
     {
-        CWebDlg dlg;
+        CWebDlg dlg(qEnvironmentVariable("PONDMERE_BIN") + QLatin1Char('/'), service_.host());
         dlg.setDetail(1001, 1, 4, QStringLiteral("2024-05-01T00:00:00"), QStringLiteral("2024-05-31T00:00:00"));
         QCOMPARE(dlg.address(),
                  QUrl(service_.url(QStringLiteral("/notice/History.aspx?id=1001&t=1&ct=4&begin=2024-05-01T00:00:00&end=2024-05-31T00:00:00"))));

@@ -300,7 +300,7 @@ void CLoginDlg::OnLoginResult(const LoginOutcome& outcome)
 
 void CLoginDlg::OnChangePassword()
 {
-    CRePwdDlg dialog(login::endpointOf(session::state()), this);
+    CRePwdDlg dialog(session_.data().ProgramDirectory, login::endpointOf(session_.data()), this);
     if (dialog.exec() == QDialog::Accepted)
         password_->clear();
 }

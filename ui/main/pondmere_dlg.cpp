@@ -148,7 +148,7 @@ CPondmereDlg::InitResult CPondmereDlg::runUpdateCheck()
     downloadRunning_ = true;
     if (kind == selfupdate::UpdateKind::Minor)
         return InitResult::Continue;
-    CUpdateDlg dialog(this);
+    CUpdateDlg dialog(session_.data().ProgramDirectory, this);
     updateDlg_ = &dialog;
     const int result = dialog.exec();
     updateDlg_ = nullptr;

@@ -10,8 +10,8 @@ constexpr int kCaptionHeight = 30;
 constexpr QSize kSize(380, 150);
 }  // namespace
 
-CUpdateDlg::CUpdateDlg(QWidget* parent)
-    : SkinnedDialog(parent, Look{kCaptionHeight, kSize.width(), kSize.height(), 200, 0}),
+CUpdateDlg::CUpdateDlg(const QString& programDirectory, QWidget* parent)
+    : SkinnedDialog(parent, Look{kCaptionHeight, kSize.width(), kSize.height(), 200, 0}, programDirectory),
       status_(new QLineEdit(this)),
       busy_(new QProgressBar(this))
 {

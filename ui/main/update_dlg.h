@@ -9,7 +9,7 @@ class QProgressBar;
 class CUpdateDlg : public SkinnedDialog {
     Q_OBJECT
 public:
-    explicit CUpdateDlg(QWidget* parent = nullptr);
+    explicit CUpdateDlg(const QString& programDirectory, QWidget* parent = nullptr);
 
     void SetStatusText(const QString& text);
     QString statusText() const;

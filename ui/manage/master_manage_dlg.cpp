@@ -65,9 +65,9 @@ QString askSavePath(QWidget* parent)
     return dialog.selectedFiles().first();
 }
 
-void openDetailPage(QWidget* parent, const stats::UsageDetailRequest& request)
+void openDetailPage(QWidget* parent, const session::SessionData& session, const stats::UsageDetailRequest& request)
 {
-    CWebDlg dialog(parent);
+    CWebDlg dialog(session.ProgramDirectory, session.WebHost, parent);
     dialog.setDetail(request.rowId, request.rowKind, request.detailType, request.range.start, request.range.end);
     dialog.exec();
 }
@@ -125,7 +125,7 @@ CMasterManageDlg::CMasterManageDlg(session::Session& session, QWidget* parent, c
       chartToggle_(new QToolButton(this))
 {
     setGeometry(rect);
-    icon_ = loadSkinImage(skinPath(QStringLiteral("icon.png")));
+    icon_ = loadSkinImage(skinPath(session_.data().ProgramDirectory, QStringLiteral("icon.png")));
     setUpControls();
     connect(list_, &CQuelm_MsgListCtrl::leftPressed, this, [this](LISTCTRL_DATE* row, const LVHITTESTINFO& hit) { onCellPress(row, hit.iSubItem); });
 
@@ -162,15 +162,17 @@ void CMasterManageDlg::setUpControls()
     endPicker_->setDate(now.date());
     startPicker_->setDate(stats::DefaultFirstDay(now));
 
-    const QString normal = skinPath(QStringLiteral("but_01.bmp"));
+    const auto skin = [this](const char* picture) {
+        return skinPath(session_.data().ProgramDirectory, QString::fromLatin1(picture));
+    };
+    const QString normal = skin("but_01.bmp");
     for (CSkinButton* button : {refreshButton_, exportButton_})
-        button->setImages(normal, skinPath(QStringLiteral("but_02.bmp")), skinPath(QStringLiteral("but_03.bmp")), normal,
-                          QString());
+        button->setImages(normal, skin("but_02.bmp"), skin("but_03.bmp"), normal, QString());
     refreshButton_->setTooltipText(QStringLiteral("刷新"));
     exportButton_->setTooltipText(QStringLiteral("导出当前记录"));
-    const QString tab = skinPath(QStringLiteral("but_11.bmp"));
+    const QString tab = skin("but_11.bmp");
     for (CSkinButton* button : {parentsButton_, teachersButton_})
-        button->setImages(skinPath(QStringLiteral("but_12.bmp")), tab, tab, tab, QString());
+        button->setImages(skin("but_12.bmp"), tab, tab, tab, QString());
     for (CSkinButton* button : {parentsButton_, teachersButton_}) {
         // the view shown is the disabled tab: dark text reads on its pale picture
         QPalette colours = button->palette();
@@ -291,7 +293,7 @@ void CMasterManageDlg::onCellPress(LISTCTRL_DATE* row, int column)
                                                 {cell.text, cell.kind == LIST_CELL_LINK, false}, item->id, item->kind,
                                                 worker_->range());
     if (request)
-        detailOpener()(this, *request);
+        detailOpener()(this, session_.data(), *request);
 }
 
 bool CMasterManageDlg::openClassOf(LISTCTRL_DATE* row, int column)

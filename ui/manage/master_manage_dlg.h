@@ -20,6 +20,7 @@ class QToolButton;
 struct LISTCTRL_DATE;
 
 namespace session {
+struct SessionData;
 class Session;
 }
 namespace stats {
@@ -34,7 +35,7 @@ public:
     using SavePathPrompt = std::function<QString(QWidget* parent)>;
     static SavePathPrompt setSavePathPrompt(SavePathPrompt prompt);
     // Shows a detail page (modal). Tests put their own.
-    using DetailOpener = std::function<void(QWidget* parent, const stats::UsageDetailRequest& request)>;
+    using DetailOpener = std::function<void(QWidget* parent, const session::SessionData& session, const stats::UsageDetailRequest& request)>;
     static DetailOpener setDetailOpener(DetailOpener opener);
 
     // Starts the first fetch as soon as events are handled.

@@ -5,12 +5,12 @@
 
 #include <QKeyEvent>
 
-CNoticeDlg::CNoticeDlg(QWidget* parent, const QRect& rect) : QWidget(parent)
+CNoticeDlg::CNoticeDlg(const QString& webHost, QWidget* parent, const QRect& rect) : QWidget(parent)
 {
     setGeometry(rect);
     auto* placeholder = new QWidget(this);
     placeholder->setGeometry(rect.translated(-rect.topLeft()));
-    view_ = web::createNoticeView(NoticePageUrl());
+    view_ = web::createNoticeView(NoticePageUrl(webHost));
     view_->CreateInPlace(placeholder);
     // no scroll bars and no border, so the whole page shows: pushing the view past the page's
     // edges to hide them would cut the page's right-hand columns

@@ -11,7 +11,7 @@ class CNoticeDlg : public QWidget {
     Q_OBJECT
 public:
     // Opens the notice page once, now.
-    CNoticeDlg(QWidget* parent, const QRect& rect);
+    CNoticeDlg(const QString& webHost, QWidget* parent, const QRect& rect);
 
     web::HtmlView* view() const { return view_; }
 

@@ -25,7 +25,7 @@ void COrvelHtmlPage::checkCertificate(const QWebEngineCertificateError& error)
     // The browser knows only the system's authorities; the client's own check also trusts the
     // configured bundle, and decides alone.
     QWebEngineCertificateError decision = error;
-    const QString problem = CertificateProblem(error.url(), error.certificateChain());
+    const QString problem = CertificateProblem(site_, error.url(), error.certificateChain());
     if (problem.isEmpty()) {
         decision.acceptCertificate();
         return;
@@ -35,9 +35,9 @@ void COrvelHtmlPage::checkCertificate(const QWebEngineCertificateError& error)
         settings.reportRefusal(QStringLiteral("服务器证书验证失败：") + problem, error.url().toString());
 }
 
-QString COrvelHtmlPage::CertificateProblem(const QUrl& url, const QList<QSslCertificate>& chain)
+QString COrvelHtmlPage::CertificateProblem(const QUrl& site, const QUrl& url, const QList<QSslCertificate>& chain)
 {
-    if (!IsOnWebHost(url))
+    if (!IsSameSite(site, url))
         return QStringLiteral("不是本程序的网页地址");
     QList<QByteArray> der;
     for (const QSslCertificate& certificate : chain)
@@ -73,7 +73,7 @@ bool COrvelHtmlPage::javaScriptConfirm(const QUrl&, const QString& msg)
 
 bool COrvelHtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    if (IsOnWebHost(url))
+    if (IsSameSite(site_, url))
         return true;
     // frames the page builds itself hold no address of their own
     return !isMainFrame && url.scheme() == QLatin1String("about");

@@ -22,9 +22,12 @@ public:
     // a reload always asks the web host again.
     static QWebEngineProfile* sharedProfile();
 
-    // Why the certificate chain a page on url showed is refused; empty when the page is on the
-    // web host and the chain holds against the connections' trust (configured bundle included).
-    static QString CertificateProblem(const QUrl& url, const QList<QSslCertificate>& chain);
+    // The page keeps to the scheme, host and port of the address the program last sent it to.
+    void setSite(const QUrl& site) { site_ = site; }
+
+    // Why the certificate chain a page on url showed is refused; empty when the page is on
+    // site and the chain holds against the connections' trust (configured bundle included).
+    static QString CertificateProblem(const QUrl& site, const QUrl& url, const QList<QSslCertificate>& chain);
 
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -35,4 +38,5 @@ private:
     void checkCertificate(const QWebEngineCertificateError& error);
 
     MessageHandler showMessage_;
+    QUrl site_;
 };

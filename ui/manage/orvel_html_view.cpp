@@ -108,6 +108,7 @@ void COrvelHtmlView::CreateInPlace(QWidget* placeholder)
 
 void COrvelHtmlView::Navigate(const QUrl& url)
 {
+    static_cast<COrvelHtmlPage*>(page())->setSite(url);
     load(url);
 }
 

@@ -26,8 +26,8 @@ QLineEdit* edit(QWidget* parent, int id, bool secret)
 
 }  // namespace
 
-CRePwdDlg::CRePwdDlg(ServiceEndpoint endpoint, QWidget* parent)
-    : SkinnedDialog(parent, Look{20, 100, 60, 220, 0}), endpoint_(std::move(endpoint))
+CRePwdDlg::CRePwdDlg(const QString& programDirectory, ServiceEndpoint endpoint, QWidget* parent)
+    : SkinnedDialog(parent, Look{20, 100, 60, 220, 0}, programDirectory), endpoint_(std::move(endpoint))
 {
     setWindowTitle(QStringLiteral("修改密码"));
     setStyleSheet(QStringLiteral("QLabel { background: transparent; color: rgb(0,80,90); }"));
@@ -46,8 +46,8 @@ CRePwdDlg::CRePwdDlg(ServiceEndpoint endpoint, QWidget* parent)
 
     ok_ = new CSkinButton(QStringLiteral("确定"), this);
     ok_->setObjectName(QStringLiteral("IDOK"));
-    const QString normal = skinPath(QStringLiteral("but_01.bmp"));
-    ok_->setImages(normal, skinPath(QStringLiteral("but_03.bmp")), skinPath(QStringLiteral("but_02.bmp")), normal, QString());
+    const QString normal = skinPicture(QStringLiteral("but_01.bmp"));
+    ok_->setImages(normal, skinPicture(QStringLiteral("but_03.bmp")), skinPicture(QStringLiteral("but_02.bmp")), normal, QString());
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &CRePwdDlg::OnOK);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);

@@ -17,7 +17,7 @@ public:
     enum ControlId { IdUser = 1083, IdOld = 1084, IdNew = 1085, IdAgain = 1086 };
 
     // endpoint: the service (and proxy) the change goes to.
-    explicit CRePwdDlg(ServiceEndpoint endpoint, QWidget* parent = nullptr);
+    CRePwdDlg(const QString& programDirectory, ServiceEndpoint endpoint, QWidget* parent = nullptr);
     ~CRePwdDlg() override;
 
     bool changeRunning() const;

@@ -1,38 +1,33 @@
 #include "ui/manage/web_addresses.h"
 
-#include "session/session_data.h"
 #include "http/host_address.h"
 
-namespace {
-
-QUrl webHostRoot()
+QUrl WebPageUrl(const QString& webHost, const QString& pathAndQuery)
 {
-    return WebPageUrl(QStringLiteral("/"));
+    return QUrl(http::hostUrl(webHost, pathAndQuery));
 }
 
-}  // namespace
-
-QUrl WebPageUrl(const QString& pathAndQuery)
+bool IsSameSite(const QUrl& site, const QUrl& url)
 {
-    return QUrl(http::hostUrl(session::state().WebHost, pathAndQuery));
+    const int port = http::defaultPort(site.scheme());
+    return url.isValid() && url.scheme() == site.scheme() && !site.host().isEmpty() && url.host() == site.host() &&
+           url.port(port) == site.port(port);
 }
 
-bool IsOnWebHost(const QUrl& url)
+bool IsOnWebHost(const QString& webHost, const QUrl& url)
 {
-    const QUrl root = webHostRoot();
-    const int port = http::defaultPort(root.scheme());
-    return url.isValid() && url.scheme() == root.scheme() && !root.host().isEmpty() && url.host() == root.host() &&
-           url.port(port) == root.port(port);
+    return IsSameSite(WebPageUrl(webHost, QStringLiteral("/")), url);
 }
 
-QUrl NoticePageUrl()
+QUrl NoticePageUrl(const QString& webHost)
 {
-    return WebPageUrl(QStringLiteral("/notice/gardenmaster.aspx"));
+    return WebPageUrl(webHost, QStringLiteral("/notice/gardenmaster.aspx"));
 }
 
-QUrl DetailPageUrl(int rowId, int rowKind, int detailType, const QString& begin, const QString& end)
+QUrl DetailPageUrl(const QString& webHost, int rowId, int rowKind, int detailType, const QString& begin,
+                   const QString& end)
 {
-    return WebPageUrl(QStringLiteral("/notice/History.aspx?id=%1&t=%2&ct=%3&begin=%4&end=%5")
+    return WebPageUrl(webHost, QStringLiteral("/notice/History.aspx?id=%1&t=%2&ct=%3&begin=%4&end=%5")
                           .arg(rowId)
                           .arg(rowKind)
                           .arg(detailType)
@@ -40,9 +35,9 @@ QUrl DetailPageUrl(int rowId, int rowKind, int detailType, const QString& begin,
                                QString::fromLatin1(QUrl::toPercentEncoding(end, ":"))));
 }
 
-QUrl HistoryPageUrl(const QString& begin, const QString& end, int classId)
+QUrl HistoryPageUrl(const QString& webHost, const QString& begin, const QString& end, int classId)
 {
-    return WebPageUrl(QStringLiteral("/notice/MessageHistory.aspx?id=0&t=2&ct=4&begin=%1&end=%2&gcid=%3")
+    return WebPageUrl(webHost, QStringLiteral("/notice/MessageHistory.aspx?id=0&t=2&ct=4&begin=%1&end=%2&gcid=%3")
                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(begin, ":")),
                                QString::fromLatin1(QUrl::toPercentEncoding(end, ":")))
                           .arg(classId));

@@ -13,8 +13,9 @@ constexpr int kHeight = 400;
 constexpr int kCaptionHeight = 25;
 }  // namespace
 
-CWebDlg::CWebDlg(QWidget* parent)
-    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}),
+CWebDlg::CWebDlg(const QString& programDirectory, const QString& webHost, QWidget* parent)
+    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}, programDirectory),
+      webHost_(webHost),
       view_(web::createHtmlView(this)),
       drag_(new WindowDrag(this, [this](QPoint p) { return !view_->widget()->geometry().contains(p); }))
 {
@@ -37,7 +38,7 @@ void CWebDlg::setDetail(int rowId, int rowKind, int detailType, const QString& b
 
 QUrl CWebDlg::address() const
 {
-    return DetailPageUrl(rowId_, rowKind_, detailType_, beginDate_, endDate_);
+    return DetailPageUrl(webHost_, rowId_, rowKind_, detailType_, beginDate_, endDate_);
 }
 
 void CWebDlg::showEvent(QShowEvent* event)

@@ -12,7 +12,7 @@ class HtmlView;
 class CWebDlg : public SkinnedDialog {
     Q_OBJECT
 public:
-    explicit CWebDlg(QWidget* parent = nullptr);
+    CWebDlg(const QString& programDirectory, const QString& webHost, QWidget* parent = nullptr);
 
     // rowKind 1 class, 2 child; detailType 0 parent downloads, 1 parent uploads, 2 photos,
     // 3 videos, 4 messages; dates as "%d-%s-%sT00:00:00". Set before the window is shown.
@@ -28,6 +28,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QString webHost_;
     web::HtmlView* view_;
     int rowId_ = 0;
     int rowKind_ = 0;

@@ -24,7 +24,7 @@ const QString kLoadingElement = QStringLiteral("loaddiv");
 }  // namespace
 
 CMsgSendHisDlg::CMsgSendHisDlg(session::Session& session, QWidget* parent)
-    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 200, 0}),
+    : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 200, 0}, session.data().ProgramDirectory),
       session_(session),
       view_(web::createHtmlView()),
       beginDate_(new QDateEdit),
@@ -135,7 +135,7 @@ void CMsgSendHisDlg::ReloadPage()
 {
     reloadTimer_.stop();
     const messaging::DateBounds bounds = messaging::PickerBounds(beginDate_->date(), endDate_->date());
-    view_->Navigate(HistoryPageUrl(bounds.lower, bounds.upper, classId_));
+    view_->Navigate(HistoryPageUrl(session_.data().WebHost, bounds.lower, bounds.upper, classId_));
 }
 
 void CMsgSendHisDlg::SelectClass(int index)

@@ -15,7 +15,7 @@ constexpr int kButtonHeight = 22;
 }  // namespace
 
 CNotifyDlg::CNotifyDlg(const QString& count, const QString& programDirectory)
-    : SkinnedDialog(nullptr, Look{kCaptionHeight, kWidth, kHeight, 170, 0}), programDirectory_(programDirectory)
+    : SkinnedDialog(nullptr, Look{kCaptionHeight, kWidth, kHeight, 170, 0}, programDirectory), programDirectory_(programDirectory)
 {
     setWindowTitle(QStringLiteral("新消息"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -33,7 +33,7 @@ constexpr QSize kClientSize(560, 420);
 }  // namespace
 
 CSendMsgDlg::CSendMsgDlg(session::Session& session, qlonglong msgId, int mode, QWidget* parent)
-    : SkinnedDialog(parent, Look{kCaptionHeight, kClientSize.width(), kClientSize.height() + kCaptionHeight, 200, 0}),
+    : SkinnedDialog(parent, Look{kCaptionHeight, kClientSize.width(), kClientSize.height() + kCaptionHeight, 200, 0}, session.data().ProgramDirectory),
       session_(session),
       body_(new QWidget(this))
 {
@@ -186,7 +186,7 @@ void CSendMsgDlg::AddAttachment()
         return;
     }
     const session::SessionData& s = session_.data();
-    CUploadDlg upload(UploadAddress(s.FileHost), path, StoredAttachmentName(extension), login::endpointOf(s), this);
+    CUploadDlg upload(s.ProgramDirectory, UploadAddress(s.FileHost), path, StoredAttachmentName(extension), login::endpointOf(s), this);
     connect(&upload, &CUploadDlg::uploaded, this, [this](const QString& localPath, const QString& storedName) {
         addAttachmentEntry(AttachmentEntry(localPath, storedName));
     });

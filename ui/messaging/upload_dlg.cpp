@@ -21,9 +21,9 @@ struct CUploadDlg::Job {
     UploadRequest request;
 };
 
-CUploadDlg::CUploadDlg(const QString& address, const QString& localPath, const QString& storedName,
+CUploadDlg::CUploadDlg(const QString& programDirectory, const QString& address, const QString& localPath, const QString& storedName,
                        const ServiceEndpoint& proxy, QWidget* parent)
-    : SkinnedDialog(parent, Look{kCaptionHeight, kClientSize.width(), kClientSize.height() + kCaptionHeight, 200, 0}),
+    : SkinnedDialog(parent, Look{kCaptionHeight, kClientSize.width(), kClientSize.height() + kCaptionHeight, 200, 0}, programDirectory),
       job_(std::make_shared<Job>()),
       text_(new QLabel(kUploadPreparingText, this))
 {

@@ -13,7 +13,7 @@ class CUploadDlg : public SkinnedDialog {
     Q_OBJECT
 public:
     // proxy: the session's proxy values, which the upload goes through.
-    CUploadDlg(const QString& address, const QString& localPath, const QString& storedName,
+    CUploadDlg(const QString& programDirectory, const QString& address, const QString& localPath, const QString& storedName,
                const ServiceEndpoint& proxy, QWidget* parent = nullptr);
     // A window closed before the upload ended stops the transfer and waits for the task.
     ~CUploadDlg() override;

@@ -1,6 +1,5 @@
 #include "ui/skinned/skinned_dialog.h"
 
-#include "session/session_data.h"
 #include "ui/controls/skin_image.h"
 
 #include <QApplication>
@@ -13,17 +12,8 @@ QString skinPath(const QString& programDirectory, const QString& picture)
     return programDirectory + QStringLiteral("skin/") + picture;
 }
 
-QString skinPath(const QString& picture)
-{
-    return skinPath(session::state().ProgramDirectory, picture);
-}
-
-SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look) : SkinnedDialog(parent, look, session::state().ProgramDirectory)
-{
-}
-
 SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look, const QString& programDirectory)
-    : QDialog(parent), look_(look)
+    : QDialog(parent), look_(look), programDirectory_(programDirectory)
 {
     setWindowTitle(QStringLiteral("Lumaqi-园长端"));
     skin_ = CreateSkinDlgInfo();
@@ -35,6 +25,11 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, const Look& look, const QString& p
     SetSkin(skin_, skinPath(programDirectory, QStringLiteral("bk.png")),
             skinPath(programDirectory, QStringLiteral("system_button.png")));
     SkinDlg(skin_);
+}
+
+QString SkinnedDialog::skinPicture(const QString& picture) const
+{
+    return skinPath(programDirectory_, picture);
 }
 
 SkinnedDialog::~SkinnedDialog()

@@ -18,8 +18,6 @@ public:
 
     // The frame pictures come from the skin folder of programDirectory.
     SkinnedDialog(QWidget* parent, const Look& look, const QString& programDirectory);
-    // Transitional: the program directory of the process-wide session copy.
-    SkinnedDialog(QWidget* parent, const Look& look);
     ~SkinnedDialog() override;
 
     const SKIN_DLG_INFO* skin() const { return skin_; }
@@ -33,16 +31,17 @@ public:
     static QFont captionFont();
 
 protected:
+    // A picture of the skin folder the frame comes from.
+    QString skinPicture(const QString& picture) const;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void unskin();
 
     Look look_;
+    QString programDirectory_;
     SKIN_DLG_INFO* skin_ = nullptr;
 };
 
 // A picture of the skin folder of programDirectory.
 QString skinPath(const QString& programDirectory, const QString& picture);
-// Transitional: of the process-wide session copy's program directory.
-QString skinPath(const QString& picture);
