@@ -1,7 +1,6 @@
 #include "app/widget_message_box.h"
 
 #include "ui/skinned/message_box.h"
-#include "platform/message_port.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,7 +11,7 @@ namespace {
 
 int showBox(const platform::MessageBoxRequest& r)
 {
-    auto* owner = qobject_cast<QWidget*>(r.window ? r.window.data() : platform::windowObject(r.owner));
+    auto* owner = qobject_cast<QWidget*>(r.window.data());
     QMessageBox box(owner);
     box.setWindowTitle(r.caption);
     box.setText(r.text);

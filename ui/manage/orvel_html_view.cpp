@@ -1,7 +1,6 @@
 #include "ui/manage/orvel_html_view.h"
 
 #include "ui/skinned/message_box.h"
-#include "ui/controls/owner_port.h"
 #include "ui/manage/orvel_external.h"
 #include "ui/manage/orvel_html_page.h"
 #include "ui/manage/script_text.h"
@@ -180,8 +179,7 @@ void COrvelHtmlView::CallPageScript(const QString& function, const QStringList& 
         const QVariantMap answer = result.toMap();
         if (!answer.contains(QStringLiteral("value"))) {
             const QString text = answer.value(QStringLiteral("error")).toString();
-            platform::messageBox(text.isEmpty() ? kNoSystemText : text, platform::kAppCaption, platform::MB_OK,
-                                 ownerMessagePort(this));
+            platform::messageBox(text.isEmpty() ? kNoSystemText : text, platform::kAppCaption, platform::MB_OK, window());
             if (done)
                 done(QVariant());
             return;
@@ -193,7 +191,7 @@ void COrvelHtmlView::CallPageScript(const QString& function, const QStringList& 
 
 int COrvelHtmlView::showScriptMessage(const QString& text, const QString& requestedCaption, unsigned style)
 {
-    return platform::messageBox(text, captionFor(requestedCaption), style, ownerMessagePort(this));
+    return platform::messageBox(text, captionFor(requestedCaption), style, window());
 }
 
 void COrvelHtmlView::offerExternalObject()

@@ -12,7 +12,6 @@ using namespace messaging;
 namespace {
 constexpr int kCaptionHeight = 26;
 constexpr QSize kClientSize(380, 110);
-constexpr unsigned WM_UPLOAD_PROGRESS = platform::WM_USER + 101;
 }  // namespace
 
 struct CUploadDlg::Job {

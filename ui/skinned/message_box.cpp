@@ -42,14 +42,9 @@ int ask(const MessageBoxRequest& request)
 
 }  // namespace
 
-int messageBox(const QString& text, const QString& caption, unsigned type, WindowHandle owner)
-{
-    return ask({owner, nullptr, text, caption, type});
-}
-
 int messageBox(const QString& text, const QString& caption, unsigned type, QObject* window)
 {
-    return ask({0, window, text, caption, type});
+    return ask({window, text, caption, type});
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)

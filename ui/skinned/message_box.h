@@ -1,7 +1,6 @@
 #pragma once
 // Every message box of the windows goes through here, so that tests can answer and record them.
 // Only windows ask, on the user-interface thread; the engine returns texts instead.
-#include "platform/messages.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,8 +14,7 @@ enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 inline const QString kAppCaption = QStringLiteral("Lumaqi-园长端");
 
 struct MessageBoxRequest {
-    WindowHandle owner = 0;
-    QPointer<QObject> window;  // the owning window, when given as one
+    QPointer<QObject> window;  // the owning window; none when null
     QString text;
     QString caption;
     unsigned type = MB_OK;
@@ -26,8 +24,7 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 
 // Shows (or, under a test handler, records) a message box and returns the button pressed.
 int messageBox(const QString& text, const QString& caption = kAppCaption, unsigned type = MB_OK,
-               WindowHandle owner = 0);
-int messageBox(const QString& text, const QString& caption, unsigned type, QObject* window);
+               QObject* window = nullptr);
 
 // Installs the handler; returns the previous one. Without any handler the text goes to stderr
 // and the default button (OK / Yes) is the answer.
