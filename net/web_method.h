@@ -33,7 +33,7 @@ inline constexpr std::array<const WebMethodInfo*, 7> All{&NewMasterLogin,      &
                                                          &StudentLogin};
 }  // namespace WebMethods
 
-// Where and how the service is reached: ServiceUrl and the proxy values of the shared state.
+// Where and how the service is reached: ServiceUrl and the proxy values of the session.
 struct ServiceEndpoint {
     QString serviceUrl;
     int useProxy = 0;

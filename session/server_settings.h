@@ -29,7 +29,7 @@ QString hostWithPort(const QString& host);
 // The address of path on host, with the host's scheme and port (http and 80 when none is given).
 QString hostUrl(const QString& host, const QString& path);
 
-// Puts the hosts into the shared state and the certificate authorities, the namespace and the
+// Puts the hosts into the session values and the certificate authorities, the namespace and the
 // refusal report into every connection of the process. Call before the first transfer.
 void applyServerSettings(SessionData& s, const ServerSettings& server);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Where every call goes: the service address and the proxy values of the shared state.
+// Where every call goes: the service address and the proxy values of the session.
 #include "session/session_data.h"
 #include "net/web_method.h"
 

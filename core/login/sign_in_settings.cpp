@@ -72,7 +72,7 @@ bool writeProxyRow(const session::SessionData& state, const ProxyValues& values)
 bool SaveProxySettings(session::SessionData& state, platform::CredentialStore& store, const ProxyValues& values,
                        bool& storeUnavailable)
 {
-    // All or nothing: the database first, then the store; the shared state only once both hold.
+    // All or nothing: the database first, then the store; the session only once both hold.
     storeUnavailable = false;
     if (!writeProxyRow(state, values))
         return false;

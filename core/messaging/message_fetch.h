@@ -11,7 +11,7 @@ class CSocketWebservice;
 
 namespace messaging {
 
-// What a fetch needs from the shared state, copied when the page opens.
+// What a fetch needs from the session, copied when the page opens.
 struct FetchSettings {
     QString programDirectory;
     ServiceEndpoint endpoint;

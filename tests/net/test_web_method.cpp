@@ -17,7 +17,7 @@ class WebMethodTest : public QObject {
 
     ServiceEndpoint endpoint() const
     {
-        // as the shared state holds it: the service address and the unused proxy values
+        // as the session holds it: the service address and the unused proxy values
         return {service_.url(QStringLiteral("/MasterService.asmx")), 0, QStringLiteral("proxy.invalid"),
                 QStringLiteral("0"), QStringLiteral("u"), QStringLiteral("p")};
     }
