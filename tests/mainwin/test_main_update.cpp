@@ -2,6 +2,7 @@
 // downloads silently, a major one shows the update window with its progress and hands over;
 // every way a download can end, with its texts.
 #include "main_window_fixture.h"
+#include "main_window_parts.h"
 #include "demo_service.h"
 #include "package_fixture.h"
 #include "selfupdate/package_builder.h"
@@ -74,7 +75,7 @@ private slots:
         QVERIFY(service_.clearFaults());
 
         QCOMPARE(watcher.shown, 1);
-        QVERIFY(!dlg.updateDialog());
+        QVERIFY(!main_window_parts::updateWindow(dlg));
         QVERIFY(!watcher.texts.isEmpty());
         QCOMPARE(watcher.texts.first(), texts::kConnecting);
         QCOMPARE(watcher.texts.last(), lastText);
@@ -98,8 +99,8 @@ private slots:
         }
         QVERIFY(fixture.boxes.isEmpty());  // neither the exit question nor any other box
         // the window was never built on: no pages, no status line
-        QVERIFY(!dlg.page(CPondmereDlg::StatisticsPage));
-        QVERIFY(!dlg.statusBar());
+        QVERIFY(!main_window_parts::page(dlg, CPondmereDlg::StatisticsPage));
+        QVERIFY(!main_window_parts::statusLine(dlg));
     }
 
     void minorUpdate_data()
@@ -125,7 +126,7 @@ private slots:
         CPondmereDlg dlg(fixture.session());
         QCOMPARE(dlg.OnInitDialog(), CPondmereDlg::InitResult::Continue);
         dlg.show();
-        QVERIFY(dlg.page(CPondmereDlg::StatisticsPage));
+        QVERIFY(main_window_parts::page(dlg, CPondmereDlg::StatisticsPage));
         if (served.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT(fixture.boxes, QStringList{texts::kNotFoundCaption + '|' + texts::kNotFoundBox}, 20000);
             QCOMPARE(fixture.iniValue("can_update"), QStringLiteral("<missing>"));

@@ -1,8 +1,7 @@
 // The main window's frame rules and pages: start-up per user type, lazy pages, the page buttons,
 // minimum size, caption dragging, caption buttons (press, move, release), keys and the exit.
 #include "main_window_fixture.h"
-#include "ui/controls/skin_button.h"
-#include "ui/main/my_status_bar.h"
+#include "main_window_parts.h"
 #include "ui/main/pondmere_dlg.h"
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include <QTimer>
 
 using namespace main_frame;
+using namespace main_window_parts;
 
 namespace {
 
@@ -59,12 +59,12 @@ void mouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons held, Q
 
 QPoint centre(const CPondmereDlg& dlg, CaptionButton b)
 {
-    return dlg.captionButtonRect(b).center();
+    return captionButtonCentre(dlg, b);
 }
 
-std::array<int, kCaptionButtons> states(const CPondmereDlg& dlg)
+std::array<int, kCaptionButtons> states(CPondmereDlg& dlg, const MainWindowFixture& fixture)
 {
-    return {dlg.captionButtonState(Minimise), dlg.captionButtonState(Maximise), dlg.captionButtonState(Close)};
+    return drawnCaptionStates(dlg, fixture.dir.path(), fixture.data.CurrentGarden.GName);
 }
 
 bool hasDarkPixels(const QImage& image, const QRect& area)
@@ -112,31 +112,31 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(dlg.geometry().center(), QRect(QPoint(), dlg.size()).translated(screen.center() - QRect(QPoint(), dlg.size()).center()).center());
         QCOMPARE(log, QStringList{QStringLiteral("create ") + (firstPage == CPondmereDlg::NoticePage ? "notices" : "statistics")});
-        QCOMPARE(dlg.page(firstPage)->geometry(), QRect(6, 90, 788, 420));
-        QVERIFY(dlg.page(firstPage)->isVisible());
+        QCOMPARE(page(dlg, firstPage)->geometry(), QRect(6, 90, 788, 420));
+        QVERIFY(page(dlg, firstPage)->isVisible());
         for (int i = 0; i < CPondmereDlg::kPageCount; ++i) {
-            CSkinButton* button = dlg.pageButton(CPondmereDlg::PageId(i));
+            CSkinButton* button = pageButton(dlg, CPondmereDlg::PageId(i));
             QCOMPARE(button->isVisible(), visible[i]);
             QCOMPARE(button->isEnabled(), enabled[i]);
             QVERIFY(button->text().isEmpty());
             if (visible[i])
                 QCOMPARE(button->geometry().top(), 60);
         }
-        QCOMPARE(dlg.pageButton(CPondmereDlg::MessagingPage)->toolTip(), QStringLiteral("消息管理"));
-        QCOMPARE(dlg.pageButton(CPondmereDlg::StatisticsPage)->toolTip(), QStringLiteral("应用情况"));
-        QCOMPARE(dlg.pageButton(CPondmereDlg::NoticePage)->toolTip(), QStringLiteral("公告管理"));
-        QVERIFY(dlg.statusBar() && !dlg.statusBar()->isVisible());
+        QCOMPARE(pageButton(dlg, CPondmereDlg::MessagingPage)->toolTip(), QStringLiteral("消息管理"));
+        QCOMPARE(pageButton(dlg, CPondmereDlg::StatisticsPage)->toolTip(), QStringLiteral("应用情况"));
+        QCOMPARE(pageButton(dlg, CPondmereDlg::NoticePage)->toolTip(), QStringLiteral("公告管理"));
+        QVERIFY(statusLine(dlg) && !statusLine(dlg)->isVisible());
         // the page's progress texts show in the status line
-        emit static_cast<RecordingPage*>(dlg.page(firstPage))->statusText(QStringLiteral("正在向服务器获取信息中..."), 0);
-        QCOMPARE(dlg.statusBar()->text(), QStringLiteral("正在向服务器获取信息中..."));
-        QVERIFY(dlg.statusBar()->isVisible());
+        emit static_cast<RecordingPage*>(page(dlg, firstPage))->statusText(QStringLiteral("正在向服务器获取信息中..."), 0);
+        QCOMPARE(statusLine(dlg)->text(), QStringLiteral("正在向服务器获取信息中..."));
+        QVERIFY(statusLine(dlg)->isVisible());
 
         // switching pages never brings the hidden buttons back
         dlg.ShowPage(CPondmereDlg::NoticePage);
         for (int i = 0; i < CPondmereDlg::kPageCount; ++i)
-            QCOMPARE(dlg.pageButton(CPondmereDlg::PageId(i))->isVisible(), visible[i]);
-        QCOMPARE(dlg.pageButton(CPondmereDlg::MessagingPage)->isEnabled(), userType != 32);
-        QVERIFY(!dlg.pageButton(CPondmereDlg::NoticePage)->isEnabled());
+            QCOMPARE(pageButton(dlg, CPondmereDlg::PageId(i))->isVisible(), visible[i]);
+        QCOMPARE(pageButton(dlg, CPondmereDlg::MessagingPage)->isEnabled(), userType != 32);
+        QVERIFY(!pageButton(dlg, CPondmereDlg::NoticePage)->isEnabled());
     }
 
     void pagesAreMadeOnceAndSwitched()
@@ -146,24 +146,24 @@ private slots:
         CPondmereDlg dlg(fixture.session(), recordingPages(log));
         dlg.OnInitDialog();
         dlg.show();
-        QVERIFY(!dlg.page(CPondmereDlg::MessagingPage));
-        QTest::mouseClick(dlg.pageButton(CPondmereDlg::MessagingPage), Qt::LeftButton);
-        QWidget* messaging = dlg.page(CPondmereDlg::MessagingPage);
+        QVERIFY(!page(dlg, CPondmereDlg::MessagingPage));
+        QTest::mouseClick(pageButton(dlg, CPondmereDlg::MessagingPage), Qt::LeftButton);
+        QWidget* messaging = page(dlg, CPondmereDlg::MessagingPage);
         QVERIFY(messaging && messaging->isVisible());
         QCOMPARE(messaging->geometry(), QRect(6, 90, 788, 420));
-        QWidget* statistics = dlg.page(CPondmereDlg::StatisticsPage);
+        QWidget* statistics = page(dlg, CPondmereDlg::StatisticsPage);
         QVERIFY(!statistics->isVisible());
         QCOMPARE(statistics->geometry(), QRect(0, 0, 1, 1));
-        QVERIFY(!dlg.pageButton(CPondmereDlg::MessagingPage)->isEnabled());
-        QVERIFY(dlg.pageButton(CPondmereDlg::StatisticsPage)->isEnabled());
+        QVERIFY(!pageButton(dlg, CPondmereDlg::MessagingPage)->isEnabled());
+        QVERIFY(pageButton(dlg, CPondmereDlg::StatisticsPage)->isEnabled());
 
-        QTest::mouseClick(dlg.pageButton(CPondmereDlg::StatisticsPage), Qt::LeftButton);
-        QCOMPARE(dlg.page(CPondmereDlg::StatisticsPage), statistics);
+        QTest::mouseClick(pageButton(dlg, CPondmereDlg::StatisticsPage), Qt::LeftButton);
+        QCOMPARE(page(dlg, CPondmereDlg::StatisticsPage), statistics);
         QVERIFY(statistics->isVisible() && !messaging->isVisible());
         QCOMPARE(log, (QStringList{"create statistics", "create messaging"}));
 
         // the new-message popup's request: the messaging page comes up and is told to show its inbox
-        QTest::mouseClick(dlg.pageButton(CPondmereDlg::StatisticsPage), Qt::LeftButton);
+        QTest::mouseClick(pageButton(dlg, CPondmereDlg::StatisticsPage), Qt::LeftButton);
         dlg.showInbox();
         QTRY_COMPARE(log.last(), QStringLiteral("inbox on messaging"));
         QVERIFY(messaging->isVisible() && !statistics->isVisible());
@@ -177,8 +177,8 @@ private slots:
         dlg.show();
         for (auto id : {CPondmereDlg::MessagingPage, CPondmereDlg::NoticePage, CPondmereDlg::StatisticsPage}) {
             dlg.ShowPage(id);
-            QVERIFY(dlg.page(id)->isVisible());
-            QVERIFY(dlg.page(id)->children().isEmpty());
+            QVERIFY(page(dlg, id)->isVisible());
+            QVERIFY(page(dlg, id)->children().isEmpty());
         }
     }
 
@@ -190,12 +190,13 @@ private slots:
         dlg.show();
         dlg.resize(500, 400);
         QCOMPARE(dlg.size(), QSize(600, 480));
-        QCOMPARE(dlg.page(CPondmereDlg::StatisticsPage)->geometry(), QRect(6, 90, 588, 370));
+        QCOMPARE(page(dlg, CPondmereDlg::StatisticsPage)->geometry(), QRect(6, 90, 588, 370));
         dlg.resize(700, 470);
         QCOMPARE(dlg.size(), QSize(700, 480));
         dlg.resize(900, 700);
-        QCOMPARE(dlg.page(CPondmereDlg::StatisticsPage)->geometry(), QRect(6, 90, 888, 590));
-        QCOMPARE(dlg.captionButtonRect(Close), QRect(QPoint(873, 2), QPoint(898, 25)));
+        QCOMPARE(page(dlg, CPondmereDlg::StatisticsPage)->geometry(), QRect(6, 90, 888, 590));
+        QCOMPARE(captionButtonRects(dlg)[Close], QRect(QPoint(873, 2), QPoint(898, 25)));
+        QCOMPARE(states(dlg, fixture), (std::array<int, kCaptionButtons>{}));  // drawn there
         QVERIFY(!dlg.mask().contains(QPoint(0, 0)));
         QVERIFY(!dlg.mask().contains(QPoint(899, 699)));
         QVERIFY(dlg.mask().contains(QPoint(2, 0)));
@@ -279,23 +280,23 @@ private slots:
         mouse(&dlg, QEvent::MouseMove, on, Qt::NoButton);
         std::array<int, kCaptionButtons> expected{};
         expected[pressed] = Hover;
-        QCOMPARE(states(dlg), expected);
+        QCOMPARE(states(dlg, fixture), expected);
 
         mouse(&dlg, QEvent::MouseButtonPress, on, Qt::LeftButton);
         expected[pressed] = Pressed;
-        QCOMPARE(states(dlg), expected);
+        QCOMPARE(states(dlg, fixture), expected);
         if (leaveAndComeBack) {
             mouse(&dlg, QEvent::MouseMove, away, Qt::LeftButton);
-            QCOMPARE(states(dlg), (std::array<int, kCaptionButtons>{}));
+            QCOMPARE(states(dlg, fixture), (std::array<int, kCaptionButtons>{}));
             mouse(&dlg, QEvent::MouseMove, on, Qt::LeftButton);
-            QCOMPARE(states(dlg), expected);
+            QCOMPARE(states(dlg, fixture), expected);
         }
         const QPoint target = released < 0 ? away : centre(dlg, CaptionButton(released));
         mouse(&dlg, QEvent::MouseMove, target, Qt::LeftButton);
         if (released >= 0 && released != pressed) {
             std::array<int, kCaptionButtons> hover{};
             hover[released] = Hover;  // a button pressed elsewhere only lights up
-            QCOMPARE(states(dlg), hover);
+            QCOMPARE(states(dlg, fixture), hover);
         }
         const QPoint before = dlg.pos();
         mouse(&dlg, QEvent::MouseButtonRelease, target, Qt::NoButton);
@@ -307,11 +308,12 @@ private slots:
         QVERIFY(dlg.isVisible());  // the question was answered No
         if (effect.isEmpty()) {
             QCOMPARE(dlg.pos(), before);
-            QCOMPARE(states(dlg), (std::array<int, kCaptionButtons>{}));
+            QCOMPARE(states(dlg, fixture), (std::array<int, kCaptionButtons>{}));
         }
         if (effect == "maximised") {
             QCOMPARE(dlg.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
-            QCOMPARE(dlg.captionButtonRect(Close), captionButtonRects(dlg.width(), true, systemFrame())[Close]);
+            for (int state : states(dlg, fixture))  // drawn at their maximised places
+                QVERIFY(state >= 0);
             // a second press restores
             mouse(&dlg, QEvent::MouseButtonPress, centre(dlg, Maximise), Qt::LeftButton);
             mouse(&dlg, QEvent::MouseButtonRelease, centre(dlg, Maximise), Qt::NoButton);
@@ -326,15 +328,16 @@ private slots:
         dlg.OnInitDialog();
         dlg.show();
         mouse(&dlg, QEvent::MouseMove, centre(dlg, Minimise), Qt::NoButton);
-        QCOMPARE(dlg.captionButtonState(Minimise), int(Hover));
-        const QImage lit = dlg.grab().toImage().copy(dlg.captionButtonRect(Minimise));
+        QCOMPARE(states(dlg, fixture), (std::array<int, kCaptionButtons>{Hover, Normal, Normal}));
+        const QRect minimise = captionButtonRects(dlg)[Minimise];
+        const QImage lit = dlg.grab().toImage().copy(minimise);
         mouse(&dlg, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton);  // into the client area
-        QCOMPARE(dlg.captionButtonState(Minimise), int(Normal));
-        QVERIFY(dlg.grab().toImage().copy(dlg.captionButtonRect(Minimise)) != lit);
+        QCOMPARE(states(dlg, fixture), (std::array<int, kCaptionButtons>{}));
+        QVERIFY(dlg.grab().toImage().copy(minimise) != lit);
         mouse(&dlg, QEvent::MouseMove, centre(dlg, Close), Qt::NoButton);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&dlg, &leave);
-        QCOMPARE(states(dlg), (std::array<int, kCaptionButtons>{}));
+        QCOMPARE(states(dlg, fixture), (std::array<int, kCaptionButtons>{}));
     }
 
     void captionDragStaysInTheWorkArea()
@@ -385,7 +388,7 @@ private slots:
         dlg.show();
         mouse(&dlg, QEvent::MouseButtonDblClick, QPoint(300, 30), Qt::LeftButton);
         QVERIFY(dlg.isMaximized());
-        QCOMPARE(dlg.page(CPondmereDlg::StatisticsPage)->geometry().size(),
+        QCOMPARE(page(dlg, CPondmereDlg::StatisticsPage)->geometry().size(),
                  pageRect(dlg.contentsRect().size(), true, systemFrame()).size());
         mouse(&dlg, QEvent::MouseButtonDblClick, QPoint(300, 30), Qt::LeftButton);
         QVERIFY(!dlg.isMaximized());
@@ -399,14 +402,14 @@ private slots:
         CPondmereDlg dlg(fixture.session());
         dlg.OnInitDialog();
         dlg.show();
-        dlg.pageButton(CPondmereDlg::MessagingPage)->setFocus();
+        pageButton(dlg, CPondmereDlg::MessagingPage)->setFocus();
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
             QTest::keyClick(&dlg, key);
-        QTest::keyClick(dlg.pageButton(CPondmereDlg::MessagingPage), Qt::Key_Return);
+        QTest::keyClick(pageButton(dlg, CPondmereDlg::MessagingPage), Qt::Key_Return);
         dlg.accept();
         QVERIFY(dlg.isVisible());
         QVERIFY(fixture.boxes.isEmpty());
-        QVERIFY(!dlg.page(CPondmereDlg::MessagingPage));
+        QVERIFY(!page(dlg, CPondmereDlg::MessagingPage));
     }
 
     void exitAsksAndShutsPagesDownInOrder_data()
@@ -433,13 +436,13 @@ private slots:
             if (answer == platform::IDNO) {
                 QVERIFY(dlg.isVisible());
                 QVERIFY(log.isEmpty());
-                QVERIFY(dlg.statusBar());
+                QVERIFY(statusLine(dlg));
                 return;
             }
             QVERIFY(!dlg.isVisible());
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             QCOMPARE(log, (QStringList{"delete notices", "close messaging", "delete messaging", "close statistics"}));
-            QVERIFY(!dlg.statusBar());
+            QVERIFY(!statusLine(dlg));
         }
         QCOMPARE(log.last(), QStringLiteral("delete statistics"));
     }

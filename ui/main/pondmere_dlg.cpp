@@ -113,6 +113,7 @@ CPondmereDlg::InitResult CPondmereDlg::OnInitDialog()
     resetTempFolder(s.ProgramDirectory);
 
     statusBar_ = new CMyStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusLine"));
     statusBar_->hide();
 
     ShowPage(isNoticeOnly(session_.data()) ? NoticePage : StatisticsPage);
@@ -206,16 +207,6 @@ void CPondmereDlg::layoutPageButtons()
         button->move(x, contentsRect().top());
         x += button->width() + kButtonGap;
     }
-}
-
-QWidget* CPondmereDlg::page(PageId id) const
-{
-    return pages_[id] ? pages_[id]->pageWidget() : nullptr;
-}
-
-CMyStatusBar* CPondmereDlg::statusBar() const
-{
-    return statusBar_;
 }
 
 void CPondmereDlg::ShowPage(PageId id)

@@ -42,13 +42,6 @@ public:
     // The new-message popup was clicked: the messaging page with its inbox.
     void showInbox();
 
-    QWidget* page(PageId page) const;
-    CSkinButton* pageButton(PageId page) const { return buttons_[page]; }
-    CMyStatusBar* statusBar() const;
-    CUpdateDlg* updateDialog() const { return updateDlg_; }
-    int captionButtonState(main_frame::CaptionButton button) const { return buttonStates_[button]; }
-    QRect captionButtonRect(main_frame::CaptionButton button) const { return buttonRects_[button]; }
-
     // Whether the update download is still running.
     bool downloadRunning() const { return downloadRunning_; }
 
