@@ -16,9 +16,9 @@ constexpr int kCaptionHeight = 25;
 CWebDlg::CWebDlg(const QString& programDirectory, const QString& webHost, QWidget* parent)
     : SkinnedDialog(parent, Look{kCaptionHeight, 400, 300, 0, 0}, programDirectory),
       webHost_(webHost),
-      view_(web::createHtmlView(this)),
-      drag_(new WindowDrag(this, [this](QPoint p) { return !view_->widget()->geometry().contains(p); }))
+      view_(web::createHtmlView(this))
 {
+    drag_ = new WindowDrag(this, [this](QPoint p) { return !view_->widget()->geometry().contains(p); });
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     // the detail pages keep the browser's own menu and message look
     view_->setContextMenuMode(web::HtmlView::BrowserMenu);
@@ -62,5 +62,5 @@ void CWebDlg::resizeEvent(QResizeEvent* event)
 // Whatever lies outside the page moves the window.
 bool CWebDlg::event(QEvent* event)
 {
-    return drag_->handle(event) || SkinnedDialog::event(event);
+    return (drag_ && drag_->handle(event)) || SkinnedDialog::event(event);
 }

@@ -29,6 +29,8 @@ protected:
 
 private:
     QString webHost_;
+    // before the view: the view's creation already sends this window events
+    WindowDrag* drag_ = nullptr;
     web::HtmlView* view_;
     int rowId_ = 0;
     int rowKind_ = 0;
@@ -36,5 +38,4 @@ private:
     QString beginDate_;
     QString endDate_;
     bool opened_ = false;
-    WindowDrag* drag_;
 };
