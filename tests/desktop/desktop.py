@@ -7,6 +7,7 @@ key press goes through xdotool, as a person's would.
 """
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -71,6 +72,7 @@ class Display:
         self.server = None
         self.manager = None
         self.env = None
+        self.mapped = {}
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -107,7 +109,26 @@ class Display:
         self.xdotool("click", "--repeat", repeat, "--delay", 60, button)
 
     def type(self, text, delay_ms=25):
+        self.map_keys(text)
         self.xdotool("type", "--delay", delay_ms, "--", text)
+
+    def map_keys(self, text):
+        """Gives every character outside the keymap a spare key of its own before typing. xdotool
+        would otherwise map one key per character and map it back at once, and a client that reads
+        the keymap late sees the key after it was mapped back: the character is lost."""
+        missing = sorted({ch for ch in text if ord(ch) > 0x7e} - set(self.mapped))
+        if not missing:
+            return
+        used = set(self.mapped.values())
+        spare = [int(m.group(1)) for m in re.finditer(r"^keycode\s+(\d+) =\s*$", self.run("xmodmap", "-pke"), re.M)]
+        spare = [code for code in spare if code > 8 and code not in used]
+        check(len(spare) >= len(missing), "no spare keys left for %r" % "".join(missing))
+        lines = []
+        for ch, code in zip(missing, spare):
+            self.mapped[ch] = code
+            lines += ["-e", "keycode %d = U%04X U%04X" % (code, ord(ch), ord(ch))]
+        self.run("xmodmap", *lines)
+        time.sleep(0.3)  # clients read the new keymap before its first key arrives
 
     def key(self, *keys):
         self.xdotool("key", "--delay", 30, *keys)
@@ -300,9 +321,14 @@ class Client:
 
     def type_into(self, title, pick, text, delay_ms=25):
         """Clicks the control pick(window) finds, waits until it has the focus, then types."""
+        before = pick(self.settled(title)).get("text")
         self.click(pick(self.settled(title)))
         wait_for("the focus in %s" % title, lambda: pick(self.wait_window(title)).get("focus"), 3)
         self.desktop.display.type(text, delay_ms)
+        if before == "" and text:
+            # a password box reports one star per character
+            wait_for("%r typed into %s" % (text, title),
+                     lambda: pick(self.wait_window(title)).get("text") in (text, "*" * len(text)), 5)
 
     def wait_gone(self, title=None, cls=None, timeout=10.0):
         wait_for("window %s to close" % (title or cls), lambda: self.running() and not self.window(title, cls),
