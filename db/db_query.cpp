@@ -118,6 +118,13 @@ QByteArray CDbQuery::blobColumn(int index) const
     return QByteArray(static_cast<const char*>(data), data ? bytes : 0);
 }
 
+void CDbQuery::reset()
+{
+    requireStatement();
+    sqlite3_reset(m_statement);
+    m_atEnd = true;
+}
+
 void CDbQuery::finalize()
 {
     if (!m_statement)
@@ -134,6 +141,40 @@ void CDbQuery::execute(const QVariantList& params)
     sqlite3_reset(m_statement);  // its code repeats the last run's failure, already reported
     sqlite3_clear_bindings(m_statement);
     db_detail::bindValues(m_db, m_statement, params);
+    step();
+}
+
+void CDbQuery::executeBound(std::initializer_list<DbValue> params)
+{
+    executeBound(params.begin(), qsizetype(params.size()));
+}
+
+void CDbQuery::executeBound(const DbValue* params, qsizetype count)
+{
+    requireStatement();
+    sqlite3_reset(m_statement);
+    if (sqlite3_bind_parameter_count(m_statement) != count)
+        throw CDbException(SQLITE_RANGE, QStringLiteral("Wrong number of bound values"));
+    static const char16_t empty = 0;
+    for (int i = 0; i < count; ++i) {
+        const DbValue& value = params[i];
+        int result = SQLITE_OK;
+        if (value.isText()) {
+            const QStringView text = value.text();
+            result = sqlite3_bind_text64(m_statement, i + 1,
+                                         reinterpret_cast<const char*>(text.isNull() ? &empty : text.utf16()),
+                                         sqlite3_uint64(text.size()) * sizeof(char16_t), SQLITE_STATIC, SQLITE_UTF16);
+        } else {
+            result = sqlite3_bind_int64(m_statement, i + 1, value.integer());
+        }
+        if (result != SQLITE_OK)
+            throw CDbException(result, lastErrorText(m_db));
+    }
+    step();
+}
+
+void CDbQuery::step()
+{
     const int result = sqlite3_step(m_statement);
     if (result == SQLITE_ROW || result == SQLITE_DONE) {
         m_atEnd = result == SQLITE_DONE;

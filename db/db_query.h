@@ -1,10 +1,31 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariantList>
+
+#include <initializer_list>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// An integer or a text for CDbQuery::executeBound. A text is bound where it lies, not copied.
+class DbValue {
+public:
+    DbValue(qint64 integer) : integer_(integer) {}
+    DbValue(int integer) : integer_(integer) {}
+    DbValue(const QString& text) : text_(text), isText_(true) {}
+    DbValue(QStringView text) : text_(text), isText_(true) {}
+
+    bool isText() const { return isText_; }
+    qint64 integer() const { return integer_; }
+    QStringView text() const { return text_; }
+
+private:
+    qint64 integer_ = 0;
+    QStringView text_;
+    bool isText_ = false;
+};
 
 // A statement and the row it stands on, made by CDbConnection. Moving a query hands its
 // statement over: only one query owns a statement, and the moved-from one holds none.
@@ -33,6 +54,9 @@ public:
     int intColumn(const QString& name, int defaultValue = 0) const;
     QByteArray blobColumn(int index) const;
 
+    // Ends the current run: the statement keeps no read open; atEnd() afterwards.
+    void reset();
+
     // Releases the statement; the query is unusable afterwards.
     void finalize();
 
@@ -40,11 +64,16 @@ public:
     // runs it and leaves the query on its first row or atEnd(). Can be called again and again
     // with new values; a failure throws and leaves the statement ready for the next call.
     void execute(const QVariantList& params = {});
+    // As execute(), for rows written by the thousand: nothing is converted or copied on the way,
+    // so the texts must outlive the call. A null text binds as '' as with execute().
+    void executeBound(std::initializer_list<DbValue> params);
+    void executeBound(const DbValue* params, qsizetype count);
 
 private:
     friend class CDbConnection;
     CDbQuery(sqlite3* db, sqlite3_stmt* statement, bool atEnd);
     void requireStatement() const;
+    void step();
     void release() noexcept;
 
     sqlite3* m_db = nullptr;

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace messaging {
 
@@ -42,11 +43,17 @@ public:
     void write(const FetchedRow& row, StoreResult& result);
 
 private:
+    // inserts up to this many receiver rows in one statement
+    static constexpr int kRelationsPerInsert = 8;
+    CDbQuery& insertRelations(int count);
+
     CDbConnection& connection_;
     int gardenId_;
+    CDbQuery messageStored_;
     CDbQuery insertMessage_;
     CDbQuery relationStored_;
-    CDbQuery insertRelation_;
+    std::vector<std::optional<CDbQuery>> insertRelations_;  // [n - 1] inserts n rows; made when first needed
+    std::vector<DbValue> relationValues_;
 };
 
 

@@ -128,6 +128,27 @@ private slots:
                  QStringLiteral("1|7|消息1|2024-05-02T08:30:00|0||3|files.example|1|0|"));
     }
 
+    void manyReceiversKeepTheirOrderAndRepeats()
+    {
+        // more receivers than one statement takes, one of them twice
+        QStringList ids, names;
+        for (int i = 1; i <= 19; ++i) {
+            ids << QString::number(i == 12 ? 5 : i);
+            names << (i == 12 ? QStringLiteral("R5") : QStringLiteral("R%1").arg(i));
+        }
+        QStringList expected;
+        for (int i = 0; i < ids.size(); ++i)
+            expected << QStringLiteral("1:%1:%2").arg(ids[i], names[i]);
+        MessagingDir dir;
+        QVERIFY(dir.store({row(1, ids.join(u','), names.join(u';'))}));
+        const QString relations = "select MsgId || ':' || Rvid || ':' || RvName as v from MsgRelation order by rowid";
+        QCOMPARE(dir.column(relations), expected);
+
+        // fetched again with one receiver more, given twice: it is stored once
+        QVERIFY(dir.store({row(1, ids.join(u',') + ",30,30", names.join(u';') + ";R30;R30")}));
+        QCOMPARE(dir.column(relations), expected << "1:30:R30");
+    }
+
     void aSecondFetchAddsNothing()
     {
         MessagingDir dir;
