@@ -22,7 +22,19 @@ void CDbConnection::open(const QString& file)
 {
     close();
     sqlite3* db = nullptr;
-    const int result = sqlite3_open16(file.utf16(), &db);
+    finishOpen(db, sqlite3_open16(file.utf16(), &db));
+}
+
+void CDbConnection::openExisting(const QString& file)
+{
+    close();
+    sqlite3* db = nullptr;
+    finishOpen(db, sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr));
+}
+
+void CDbConnection::finishOpen(sqlite3* db, int result)
+{
     if (result != SQLITE_OK) {
         const QString text = db ? lastErrorText(db) : QString();
         sqlite3_close(db);

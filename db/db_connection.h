@@ -28,6 +28,9 @@ public:
     CDbConnection& operator=(const CDbConnection&) = delete;
 
     void open(const QString& file);
+    // For a file that must exist already, used by one thread at a time: SQLite's locking on
+    // every call is left out, which a connection writing thousands of rows notices.
+    void openExisting(const QString& file);
     // Closing a closed connection does nothing; a failed close keeps the connection open.
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -52,6 +55,7 @@ public:
 
 private:
     void requireOpen() const;
+    void finishOpen(sqlite3* db, int result);
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
 
     sqlite3* m_db = nullptr;

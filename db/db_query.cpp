@@ -108,6 +108,13 @@ int CDbQuery::intColumn(const QString& name, int defaultValue) const
     return sqlite3_column_int(m_statement, index);
 }
 
+qint64 CDbQuery::longColumn(int index, qint64 defaultValue) const
+{
+    if (columnType(index) == SQLITE_NULL)
+        return defaultValue;
+    return sqlite3_column_int64(m_statement, index);
+}
+
 QByteArray CDbQuery::blobColumn(int index) const
 {
     columnType(index);

@@ -14,16 +14,19 @@ class DbValue {
 public:
     DbValue(qint64 integer) : integer_(integer) {}
     DbValue(int integer) : integer_(integer) {}
-    DbValue(const QString& text) : text_(text), isText_(true) {}
+    DbValue(const QString& text) : text_(text), string_(&text), isText_(true) {}
     DbValue(QStringView text) : text_(text), isText_(true) {}
 
     bool isText() const { return isText_; }
     qint64 integer() const { return integer_; }
     QStringView text() const { return text_; }
+    // The string a text was made from, if it was made from one: it can be kept by sharing.
+    const QString* string() const { return string_; }
 
 private:
     qint64 integer_ = 0;
     QStringView text_;
+    const QString* string_ = nullptr;
     bool isText_ = false;
 };
 
@@ -52,6 +55,7 @@ public:
     // The column's value, or defaultValue when it is NULL.
     QString textColumn(const QString& name, const QString& defaultValue = QString()) const;
     int intColumn(const QString& name, int defaultValue = 0) const;
+    qint64 longColumn(int index, qint64 defaultValue = 0) const;
     QByteArray blobColumn(int index) const;
 
     // Ends the current run: the statement keeps no read open; atEnd() afterwards.

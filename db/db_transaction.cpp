@@ -2,9 +2,10 @@
 
 #include "db/db_connection.h"
 
-CDbTransaction::CDbTransaction(CDbConnection& connection) : m_connection(connection)
+CDbTransaction::CDbTransaction(CDbConnection& connection, Lock lock) : m_connection(connection)
 {
-    m_connection.runStatement(QStringLiteral("begin transaction;"));
+    m_connection.runStatement(lock == Lock::Immediate ? QStringLiteral("begin immediate transaction;")
+                                                      : QStringLiteral("begin transaction;"));
 }
 
 CDbTransaction::~CDbTransaction()

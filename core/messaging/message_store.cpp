@@ -29,22 +29,18 @@ StoreResult StoreMessageReply(const QString& programDirectory, int gardenId, CXm
         CDbConnection connection;
         openForStore(connection, programDirectory);
         {
-            CDbTransaction transaction(connection);
+            CDbTransaction transaction(connection, CDbTransaction::Lock::Immediate);
             {
                 ReplyWriter writer(connection, gardenId);
                 if (reply.WellFormed() && reply.FindElement(u"REGION")) {
                     while (reply.FindChild(u"row")) {
                         reply.EnterChild();
-                        const std::optional<FetchedRow> row =
-                            readRow([&reply](QStringView name) { return childText(reply, name); });
+                        writer.write(readRow([&reply](QStringView name) { return childText(reply, name); }));
                         reply.LeaveToParent();
-                        if (row)
-                            writer.write(*row, result);
-                        else
-                            ++result.rowsSkipped;
                         runStoreRowHook(programDirectory);
                     }
                 }
+                result = writer.flush();
             }
             transaction.commit();
         }

@@ -1,9 +1,8 @@
 #include "core/messaging/reply_writer.h"
 
-#include "core/messaging/receiver_pairs.h"
 #include "db/schema.h"
 
-
+#include <algorithm>
 
 namespace messaging {
 
@@ -17,14 +16,14 @@ std::optional<qlonglong> integerField(const QString& text)
 
 void openForStore(CDbConnection& connection, const QString& programDirectory)
 {
-    connection.open(ConfigPath(programDirectory));
+    connection.openExisting(ConfigPath(programDirectory));
     connection.runStatement(QStringLiteral("PRAGMA cache_size=-32768"));
 }
 
 namespace {
 
 // Runs a count, and ends it so that no read stays open on the table written next.
-bool stored(CDbQuery& count, std::initializer_list<DbValue> values)
+bool counted(CDbQuery& count, std::initializer_list<DbValue> values)
 {
     count.executeBound(values);
     const bool found = count.intColumn(QStringLiteral("count(1)")) > 0;
@@ -34,68 +33,108 @@ bool stored(CDbQuery& count, std::initializer_list<DbValue> values)
 
 }  // namespace
 
-// A message is looked up, then inserted, rather than inserted under a "where it is not stored
-// yet": the plain insert needs no statement journal, and a store runs it by the ten thousand.
+// Messages are looked up a span of rows at a time, then inserted, rather than each inserted
+// under a "where it is not stored yet": a store runs by the ten thousand, and a few statements
+// for many rows cost far less than one statement a row.
 ReplyWriter::ReplyWriter(CDbConnection& connection, int gardenId)
     : connection_(connection),
       gardenId_(gardenId),
-      messageStored_(connection.prepareStatement(QStringLiteral("select count(1) from MsgInfo where msgid=?"))),
-      insertMessage_(connection.prepareStatement(QStringLiteral(
-          "insert into MsgInfo (MsgId,GardenId,msginfo,intime,issms,att,stype,HttpHost) values (?,?,?,?,?,?,?,?)"))),
       relationStored_(connection.prepareStatement(
           QStringLiteral("select count(1) from MsgRelation where MsgId=? and sendid=? and SendName=? and Rvid=? "
-                         "and RvName=?")))
+                         "and RvName=?"))),
+      insertMessages_(connection,
+                      QStringLiteral("insert into MsgInfo (MsgId,GardenId,msginfo,intime,issms,att,stype,HttpHost) VALUES "),
+                      8, 16),
+      insertRelations_(connection, QStringLiteral("insert into MsgRelation (MsgId,sendid,SendName,RvId,RvName) VALUES "),
+                       5, 48)
 {
-    insertRelations_.resize(kRelationsPerInsert);
+    span_.reserve(kSpanRows);
+    storedLookups_.resize(kSpanRows + 1);
 }
 
-CDbQuery& ReplyWriter::insertRelations(int count)
+void ReplyWriter::write(std::optional<FetchedRow> row)
 {
-    std::optional<CDbQuery>& query = insertRelations_[size_t(count - 1)];
+    if (!row) {
+        ++result_.rowsSkipped;
+        return;
+    }
+    span_.push_back(std::move(*row));
+    if (span_.size() >= kSpanRows)
+        writeSpan();
+}
+
+StoreResult ReplyWriter::flush()
+{
+    writeSpan();
+    insertMessages_.flush();
+    insertRelations_.flush();
+    return result_;
+}
+
+QSet<qlonglong> ReplyWriter::storedIds()
+{
+    // every row before the span is in the table first
+    insertMessages_.flush();
+    QList<qlonglong> ids;
+    for (const FetchedRow& row : span_)
+        ids.append(row.msgId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QSet<qlonglong> stored;
+    CDbQuery& lookup = storedLookup(int(ids.size()));
+    std::vector<DbValue> values(ids.begin(), ids.end());
+    lookup.executeBound(values.data(), qsizetype(values.size()));
+    for (; !lookup.atEnd(); lookup.advance())
+        stored.insert(lookup.longColumn(0));
+    return stored;
+}
+
+CDbQuery& ReplyWriter::storedLookup(int ids)
+{
+    std::optional<CDbQuery>& query = storedLookups_[size_t(ids)];
     if (!query) {
-        QString sql = QStringLiteral("insert into MsgRelation (MsgId,sendid,SendName,RvId,RvName) VALUES (?,?,?,?,?)");
-        for (int i = 1; i < count; ++i)
-            sql += QStringLiteral(",(?,?,?,?,?)");
-        query = connection_.prepareStatement(sql);
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < ids; ++i)
+            marks += QStringLiteral(",?");
+        query = connection_.prepareStatement(QStringLiteral("select MsgId from MsgInfo where MsgId in (%1)").arg(marks));
     }
     return *query;
 }
 
-void ReplyWriter::write(const FetchedRow& row, StoreResult& result)
+void ReplyWriter::writeSpan()
 {
-    const bool alreadyStored = stored(messageStored_, {row.msgId});
-    if (!alreadyStored) {
-        insertMessage_.executeBound({row.msgId, gardenId_, row.msgInfo, row.inTime, row.isSms, row.att, row.sType,
-                                     row.httpHost});
-        ++result.messagesAdded;
-    }
-    const QList<ReceiverPair> pairs = PairReceivers(row.rvIds, row.rvNames);
-    std::vector<qint64> ids;
-    ids.reserve(size_t(pairs.size()));
-    for (const ReceiverPair& pair : pairs)
-        ids.push_back(integerField(pair.id).value_or(-1));
-    relationValues_.clear();
-    for (qsizetype i = 0; i < pairs.size(); ++i) {
-        const std::initializer_list<DbValue> values{row.msgId, row.sendId, row.sendName, ids[size_t(i)],
-                                                    pairs[i].name};
+    if (span_.empty())
+        return;
+    QSet<qlonglong> stored = storedIds();
+    for (const FetchedRow& row : span_) {
+        const bool alreadyStored = stored.contains(row.msgId);
         if (alreadyStored) {
+            // the lookups below see every row before this one
+            insertMessages_.flush();
+            insertRelations_.flush();
+        } else {
+            insertMessages_.add({row.msgId, gardenId_, row.msgInfo, row.inTime, row.isSms, row.att, row.sType,
+                                 row.httpHost});
+            stored.insert(row.msgId);
+            ++result_.messagesAdded;
+        }
+        for (const FetchedReceiver& receiver : row.receivers) {
+            const std::initializer_list<DbValue> values{row.msgId, row.sendId, row.sendName, receiver.id,
+                                                        receiver.name};
             // a message fetched again brings its receivers again: each is looked up after the
             // ones before it were stored
-            if (stored(relationStored_, values))
-                continue;
-            insertRelations(1).executeBound(values.begin(), 5);
-        } else {
-            relationValues_.insert(relationValues_.end(), values);
+            if (alreadyStored) {
+                if (counted(relationStored_, values))
+                    continue;
+                insertRelations_.add(values);
+                insertRelations_.flush();
+            } else {
+                insertRelations_.add(values);
+            }
+            ++result_.relationsAdded;
         }
-        ++result.relationsAdded;
     }
-    // a new message's receivers: in order, several rows a statement
-    const qsizetype rows = qsizetype(relationValues_.size()) / 5;
-    for (qsizetype done = 0; done < rows;) {
-        const int count = int(std::min<qsizetype>(kRelationsPerInsert, rows - done));
-        insertRelations(count).executeBound(relationValues_.data() + done * 5, count * 5);
-        done += count;
-    }
+    span_.clear();
 }
 
 }  // namespace messaging

@@ -1,14 +1,11 @@
 #include "core/messaging/streamed_reply_store.h"
 
 #include "core/messaging/reply_writer.h"
-#include "core/messaging/store_row_hook.h"
-#include "db/db_transaction.h"
+#include "core/messaging/row_store_thread.h"
 #include "net/xml/xml_document.h"
 #include "net/xml/xml_text.h"
 #include "net/xml/xml_tokenizer.h"
-#include "session/locks.h"
 
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -92,9 +89,6 @@ private:
 }  // namespace
 
 struct StreamedReplyStore::State {
-    QString programDirectory;
-    int gardenId = 0;
-
     // the document
     QString pending;  // from the first token not read yet
     QString names;    // the open elements' names, one after another
@@ -108,21 +102,13 @@ struct StreamedReplyStore::State {
     size_t fieldCount = 0;
     qsizetype rowChars = 0;
 
-    // the store
-    std::unique_lock<std::mutex> lock;
-    std::optional<CDbConnection> connection;
-    std::optional<CDbTransaction> transaction;
-    std::optional<ReplyWriter> writer;
-    bool began = false;
-    bool beginFailed = false;
-    bool writeFailed = false;
-    StoreResult result;
+    RowStoreThread rows;
+
+    State(const QString& programDirectory, int gardenId) : rows(programDirectory, gardenId) {}
 
     void read(QStringView text, bool final);
     void token(const char16_t* d, const xml::Token& t);
     void rowEnds();
-    bool begin();
-    bool end(bool commit);
 
     QStringView openName() const
     {
@@ -233,70 +219,18 @@ void StreamedReplyStore::State::token(const char16_t* d, const xml::Token& t)
 
 void StreamedReplyStore::State::rowEnds()
 {
-    const std::optional<FetchedRow> row = readRow(FieldCursor(fields, fieldCount));
+    rows.add(readRow(FieldCursor(fields, fieldCount)));
     fieldCount = 0;
     rowChars = 0;
-    if (!begin())
-        return;
-    try {
-        if (row)
-            writer->write(*row, result);
-        else
-            ++result.rowsSkipped;
-    } catch (const CDbException&) {
-        writeFailed = true;
-        return;
-    }
-    runStoreRowHook(programDirectory);
-}
-
-bool StreamedReplyStore::State::begin()
-{
-    if (began)
-        return !beginFailed && !writeFailed;
-    began = true;
-    lock = std::unique_lock(session::MessageStoreLock());
-    try {
-        connection.emplace();
-        openForStore(*connection, programDirectory);
-        transaction.emplace(*connection);
-        writer.emplace(*connection, gardenId);
-    } catch (const CDbException&) {
-        beginFailed = true;
-        end(false);
-    }
-    return !beginFailed;
-}
-
-bool StreamedReplyStore::State::end(bool commit)
-{
-    bool committed = false;
-    writer.reset();  // its statements end before the transaction does
-    if (commit && transaction) {
-        try {
-            transaction->commit();
-            committed = true;
-        } catch (const CDbException&) {
-        }
-    }
-    transaction.reset();
-    connection.reset();
-    if (lock.owns_lock())
-        lock.unlock();
-    return committed;
 }
 
 StreamedReplyStore::StreamedReplyStore(const QString& programDirectory, int gardenId)
-    : state_(std::make_unique<State>())
-{
-    state_->programDirectory = programDirectory;
-    state_->gardenId = gardenId;
-}
-
-StreamedReplyStore::~StreamedReplyStore()
+    : programDirectory_(programDirectory), gardenId_(gardenId)
 {
     abandon();
 }
+
+StreamedReplyStore::~StreamedReplyStore() = default;
 
 bool StreamedReplyStore::text(QStringView decoded, QStringView)
 {
@@ -313,7 +247,7 @@ bool StreamedReplyStore::restart()
 
 qsizetype StreamedReplyStore::held() const
 {
-    return state_->pending.size() + state_->rowChars;
+    return state_->pending.size() + state_->rowChars + state_->rows.held();
 }
 
 StoreResult StreamedReplyStore::finish()
@@ -322,33 +256,16 @@ StoreResult StreamedReplyStore::finish()
     s.read({}, true);
     if (!s.rootSeen || !s.nameEnds.empty())
         s.illFormed = true;
-    StoreResult result;
-    if (!s.begin()) {
-        abandon();
-        return result;  // the database could not be opened
-    }
-    if (s.illFormed) {
-        result.ok = true;  // nothing of it is stored
-        abandon();
-        return result;
-    }
-    if (!s.writeFailed) {
-        result = s.result;
-        result.ok = s.end(true);
-        if (!result.ok)
-            result = StoreResult{};
-    }
+    // an ill-formed document stores nothing of it
+    const StoreResult result = s.rows.finish(!s.illFormed);
     abandon();
     return result;
 }
 
 void StreamedReplyStore::abandon()
 {
-    state_->end(false);
-    auto fresh = std::make_unique<State>();
-    fresh->programDirectory = state_->programDirectory;
-    fresh->gardenId = state_->gardenId;
-    state_ = std::move(fresh);
+    state_.reset();  // its rows are dropped before the next ones are written
+    state_ = std::make_unique<State>(programDirectory_, gardenId_);
 }
 
 }  // namespace messaging

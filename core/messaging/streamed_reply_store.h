@@ -18,8 +18,8 @@ public:
     StreamedReplyStore(const StreamedReplyStore&) = delete;
     StreamedReplyStore& operator=(const StreamedReplyStore&) = delete;
 
-    // The next piece of the document. The first row written takes MessageStoreLock, held
-    // until finish() or abandon().
+    // The next piece of the document. Its rows are written on a thread of their own; the first
+    // row takes MessageStoreLock there, held until finish() or abandon().
     bool text(QStringView decoded, QStringView raw) override;
     bool restart() override;
     qsizetype held() const override;
@@ -31,6 +31,8 @@ public:
 
 private:
     struct State;
+    const QString programDirectory_;
+    const int gardenId_;
     std::unique_ptr<State> state_;
 };
 

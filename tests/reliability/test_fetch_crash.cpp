@@ -3,6 +3,7 @@
 // completes it, nothing lost or doubled.
 #include "cli_runner.h"
 #include "db/db_connection.h"
+#include "db/db_transaction.h"
 #include "demo_service.h"
 #include "file_watch.h"
 #include "program_dir.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -61,14 +63,31 @@ constexpr int kCliTimeoutMs = 240000;
 // How a sync's store shows on disk: the rollback journal lives exactly as long as the write.
 class StoreWatch {
 public:
-    explicit StoreWatch(const QString& dir) : journal_(dir + QStringLiteral("/config-journal")) {}
+    explicit StoreWatch(const QString& dir)
+        : config_(dir + QStringLiteral("/config")), journal_(dir + QStringLiteral("/config-journal"))
+    {
+    }
 
     // Polls the running program until its journal has been held for heldMs; false when the
     // program ended first.
     bool waitUntilHeld(QProcess& process, qint64 heldMs) { return waitWhileFileHeld(process, journal_, heldMs); }
-    bool storing() const { return QFileInfo::exists(journal_); }
+    // A store holds the config's write lock from its start, before it writes its first page.
+    bool storing() const
+    {
+        if (QFileInfo::exists(journal_))
+            return true;
+        CDbConnection probe(0);
+        probe.open(config_);
+        try {
+            CDbTransaction transaction(probe, CDbTransaction::Lock::Immediate);
+        } catch (const CDbException& e) {
+            return e.errorCode() == SQLITE_BUSY;
+        }
+        return false;
+    }
 
 private:
+    QString config_;
     QString journal_;
 };
 
