@@ -54,9 +54,9 @@ void RowStoreThread::push(bool last, bool commit)
         thread_.reset(QThread::create([this] { run(); }));
         thread_->start();
     }
-    QMutexLocker lock(&mutex_);
+    std::unique_lock lock(mutex_);
     while (queue_.size() >= kWaitingBatches)
-        changed_.wait(&mutex_);
+        changed_.wait(lock);
     if (!filling_.empty()) {
         queue_.emplace_back(std::move(filling_), fillingChars_);
         queuedChars_ += fillingChars_;
@@ -67,7 +67,7 @@ void RowStoreThread::push(bool last, bool commit)
         ended_ = true;
         commit_ = commit;
     }
-    changed_.wakeAll();
+    changed_.notify_all();
 }
 
 StoreResult RowStoreThread::finish(bool commit)
@@ -85,13 +85,13 @@ void RowStoreThread::abandon()
     if (!thread_)
         return;
     {
-        QMutexLocker lock(&mutex_);
+        std::unique_lock lock(mutex_);
         dropped_ = true;
         queue_.clear();
         queuedChars_ = 0;
         ended_ = true;
         commit_ = false;
-        changed_.wakeAll();
+        changed_.notify_all();
     }
     thread_->wait();
     thread_.reset();
@@ -99,28 +99,28 @@ void RowStoreThread::abandon()
 
 qsizetype RowStoreThread::held() const
 {
-    QMutexLocker lock(&mutex_);
+    std::unique_lock lock(mutex_);
     return fillingChars_ + queuedChars_;
 }
 
 bool RowStoreThread::takeBatch(Batch& batch)
 {
-    QMutexLocker lock(&mutex_);
+    std::unique_lock lock(mutex_);
     while (queue_.empty() && !ended_)
-        changed_.wait(&mutex_);
+        changed_.wait(lock);
     if (queue_.empty())
         return false;
     batch = std::move(queue_.front().first);
     queuedChars_ -= queue_.front().second;
     queue_.pop_front();
-    changed_.wakeAll();
+    changed_.notify_all();
     return true;
 }
 
 void RowStoreThread::run()
 {
     const StoreResult result = writeAll();
-    QMutexLocker lock(&mutex_);
+    std::unique_lock lock(mutex_);
     result_ = result;
 }
 
@@ -166,7 +166,7 @@ StoreResult RowStoreThread::writeAll()
         return {};
     bool commit = false;
     {
-        QMutexLocker lock(&mutex_);
+        std::unique_lock lock(mutex_);
         commit = commit_;
     }
     if (!commit) {

@@ -4,13 +4,13 @@
 #include "core/messaging/message_store.h"
 #include "core/messaging/reply_writer.h"
 
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -52,8 +52,8 @@ private:
     Batch filling_;       // rows not handed to the thread yet
     qsizetype fillingChars_ = 0;
 
-    mutable QMutex mutex_;  // guards what follows
-    QWaitCondition changed_;
+    mutable std::mutex mutex_;  // guards what follows
+    std::condition_variable changed_;
     std::deque<std::pair<Batch, qsizetype>> queue_;  // batches and the characters they hold
     qsizetype queuedChars_ = 0;
     bool ended_ = false;    // no batch follows
