@@ -458,10 +458,17 @@ def search_window(desk):
     client.type_into(SEARCH_TITLE, named("searchText"), query)
     desk.display.key("Return")
 
+    said = {}
+
     def found():
-        rows = control(client.wait_window(SEARCH_TITLE), name="searchResults").get("rows") or []
+        window = client.wait_window(SEARCH_TITLE)
+        said["status"] = control(window, name="searchStatus").get("text")
+        rows = control(window, name="searchResults").get("rows") or []
         return rows if rows else None
-    rows = wait_for("search results for %r" % query, found, 30)
+    try:
+        rows = wait_for("search results for %r" % query, found, 30)
+    except Failure as e:
+        raise Failure("%s; the window says %r" % (e, said.get("status"))) from e
     check(any(query in r["cells"][SEARCH_CONTENT_COLUMN] for r in rows),
           "no result shows %r in its content: %r" % (query, [r["cells"] for r in rows[:3]]))
     client.shot("search", client.settled(SEARCH_TITLE))
