@@ -36,10 +36,7 @@ CDbQuery& BatchedInsert::statement(int rows)
 {
     std::optional<CDbQuery>& query = statements_[size_t(rows - 1)];
     if (!query) {
-        QString marks = QStringLiteral("(?");
-        for (int c = 1; c < columns_; ++c)
-            marks += QStringLiteral(",?");
-        marks += u')';
+        const QString marks = u'(' + placeholders(columns_) + u')';
         QString sql = head_ + marks;
         for (int r = 1; r < rows; ++r)
             sql += u',' + marks;

@@ -19,7 +19,6 @@ public:
     // Texts are kept (shared, not copied) until the row is written.
     void add(std::initializer_list<DbValue> row);
     void flush();
-    bool pending() const { return !values_.empty(); }
 
 private:
     // An integer or a text that lives as long as its row waits.

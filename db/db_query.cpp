@@ -8,6 +8,14 @@
 
 using db_detail::lastErrorText;
 
+QString placeholders(int count)
+{
+    QString marks = QStringLiteral("?");
+    for (int i = 1; i < count; ++i)
+        marks += QStringLiteral(",?");
+    return marks;
+}
+
 CDbQuery::CDbQuery(sqlite3* db, sqlite3_stmt* statement, bool atEnd)
     : m_db(db), m_statement(statement), m_atEnd(atEnd), m_columnCount(sqlite3_column_count(statement))
 {

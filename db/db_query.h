@@ -30,6 +30,9 @@ private:
     bool isText_ = false;
 };
 
+// "?,?,?": count parameters for a statement's text.
+QString placeholders(int count);
+
 // A statement and the row it stands on, made by CDbConnection. Moving a query hands its
 // statement over: only one query owns a statement, and the moved-from one holds none.
 // Every accessor of a query without a statement throws "Null Virtual Machine pointer".

@@ -93,10 +93,8 @@ CDbQuery& ReplyWriter::storedLookup(int ids)
 {
     std::optional<CDbQuery>& query = storedLookups_[size_t(ids)];
     if (!query) {
-        QString marks = QStringLiteral("?");
-        for (int i = 1; i < ids; ++i)
-            marks += QStringLiteral(",?");
-        query = connection_.prepareStatement(QStringLiteral("select MsgId from MsgInfo where MsgId in (%1)").arg(marks));
+        query = connection_.prepareStatement(
+            QStringLiteral("select MsgId from MsgInfo where MsgId in (%1)").arg(placeholders(ids)));
     }
     return *query;
 }
