@@ -63,37 +63,6 @@ QString attachmentNames(const QString& att)
     return joinNames(names);
 }
 
-// "begin immediate": two connections catching up at once take turns instead of both reading
-// and then failing to write.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(CDbConnection& db) : db_(db)
-    {
-        db_.runStatement(QStringLiteral("begin immediate transaction"));
-    }
-    ~WriteTransaction()
-    {
-        if (!open_)
-            return;
-        try {
-            db_.runStatement(QStringLiteral("rollback transaction"));
-        } catch (const CDbException&) {
-            // SQLite may have rolled back on its own already
-        }
-    }
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
-    void commit()
-    {
-        db_.runStatement(QStringLiteral("commit transaction"));
-        open_ = false;
-    }
-
-private:
-    CDbConnection& db_;
-    bool open_ = true;
-};
-
 // ",1,200," for a lookup of ",1," that cannot hit a part of another id.
 QString joinIds(const QStringList& ids)
 {
@@ -234,7 +203,7 @@ void catchUp(CDbConnection& index, CDbConnection& config, const IndexProgress& p
     IndexFeeder feeder(index, config);
     for (bool more = true; more;) {
         CDbTransaction read(config);  // one consistent view of config per step
-        WriteTransaction write(index);
+        CDbTransaction write(index, CDbTransaction::Lock::Immediate);
         out.added += feeder.step(more);
         write.commit();
         read.commit();
@@ -292,7 +261,7 @@ IndexOutcome PrepareSearchIndex(const QString& programDirectory, const IndexProg
             config.open(ConfigPath(programDirectory));
             requireWhole(index);
             {
-                WriteTransaction write(index);
+                CDbTransaction write(index, CDbTransaction::Lock::Immediate);
                 if (!HasCurrentSchema(index)) {
                     if (out.rebuilt == IndexRebuild::None)
                         out.rebuilt = IndexRebuild::Outdated;
