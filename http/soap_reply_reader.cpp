@@ -62,41 +62,6 @@ QString positioned(const QString& error, qsizetype base)
     return error.left(at) + mark + QString::number(base + position) + u'）';
 }
 
-// xml::decodeXmlText() for text that holds no "<": runs between references are copied whole, and
-// each reference is decoded on its own, the five named ones here.
-bool appendDecoded(QStringView raw, QString& out, QString& reference)
-{
-    qsizetype i = 0;
-    while (i < raw.size()) {
-        const qsizetype amp = raw.indexOf(u'&', i);
-        if (amp < 0) {
-            out.append(raw.sliced(i));
-            break;
-        }
-        out.append(raw.sliced(i, amp - i));
-        const qsizetype semi = raw.indexOf(u';', amp);
-        if (semi < 0)
-            return false;
-        const QStringView ref = raw.sliced(amp, semi + 1 - amp);
-        if (ref == u"&lt;")
-            out.append(u'<');
-        else if (ref == u"&gt;")
-            out.append(u'>');
-        else if (ref == u"&amp;")
-            out.append(u'&');
-        else if (ref == u"&quot;")
-            out.append(u'"');
-        else if (ref == u"&apos;")
-            out.append(u'\'');
-        else if (xml::decodeXmlText(ref, reference))
-            out.append(reference);
-        else
-            return false;
-        i = semi + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 SoapReplyReader::SoapReplyReader(const QString& method, bool xmlReply, SoapResultSink& sink, qint64 holdLimit)
@@ -212,7 +177,7 @@ bool SoapReplyReader::handleText(QStringView raw, bool cdata)
     piece_.resize(0);
     if (cdata)
         piece_.append(content);
-    else if (!appendDecoded(content, piece_, reference_))
+    else if (!xml::appendXmlText(content, piece_))
         return failNotSoap(QStringLiteral("文本中有无效的实体引用"));
     if (inFault) {
         *faultField_ += piece_;

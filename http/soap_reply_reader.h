@@ -76,7 +76,6 @@ private:
     QString* faultField_ = nullptr;
     bool inResult_ = false, resultHasElements_ = false, resultDone_ = false;
     QString piece_;
-    QString reference_;
 
     bool tooLarge_ = false;
     bool sinkStopped_ = false;

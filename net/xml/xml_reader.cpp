@@ -174,53 +174,67 @@ XmlReader::Token XmlReader::next()
     return startTag(end, t.error != xml::TokenError::TagNameCharacter);
 }
 
+namespace {
+
+// The reference between "&" and ";".
+bool appendReference(QStringView ref, QString& out)
+{
+    if (ref == u"lt")
+        out.append(u'<');
+    else if (ref == u"gt")
+        out.append(u'>');
+    else if (ref == u"amp")
+        out.append(u'&');
+    else if (ref == u"quot")
+        out.append(u'"');
+    else if (ref == u"apos")
+        out.append(u'\'');
+    else if (ref.startsWith(u'#') && ref.size() > 1) {
+        const bool hex = ref[1] == u'x';
+        const QStringView digits = ref.mid(hex ? 2 : 1);
+        bool ok = false;
+        const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+        // toUInt also takes signs and blanks; a reference holds digits only
+        for (QChar d : digits)
+            if (!(d.isDigit() || (hex && QStringLiteral("abcdefABCDEF").contains(d))))
+                ok = false;
+        if (!ok || digits.isEmpty() || !isAllowedXmlChar(code))
+            return false;
+        const char32_t ch = code;
+        out.append(QString::fromUcs4(&ch, 1));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool appendXmlText(QStringView raw, QString& out)
+{
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const qsizetype amp = raw.indexOf(u'&', i);
+        // runs between references are copied whole
+        const QStringView run = raw.sliced(i, (amp < 0 ? raw.size() : amp) - i);
+        if (run.contains(u'<'))
+            return false;
+        out.append(run);
+        if (amp < 0)
+            break;
+        const qsizetype semi = raw.indexOf(u';', amp);
+        if (semi < 0 || semi - amp > 12 || !appendReference(raw.sliced(amp + 1, semi - amp - 1), out))
+            return false;
+        i = semi + 1;
+    }
+    return true;
+}
+
 bool decodeXmlText(QStringView raw, QString& out)
 {
     out.clear();
     out.reserve(raw.size());
-    qsizetype i = 0;
-    while (i < raw.size()) {
-        const QChar c = raw[i];
-        if (c != u'&') {
-            if (c == u'<')
-                return false;
-            out.append(c);
-            ++i;
-            continue;
-        }
-        const qsizetype semi = raw.indexOf(u';', i);
-        if (semi < 0 || semi - i > 12)
-            return false;
-        const QStringView ref = raw.mid(i + 1, semi - i - 1);
-        i = semi + 1;
-        if (ref == u"lt")
-            out.append(u'<');
-        else if (ref == u"gt")
-            out.append(u'>');
-        else if (ref == u"amp")
-            out.append(u'&');
-        else if (ref == u"quot")
-            out.append(u'"');
-        else if (ref == u"apos")
-            out.append(u'\'');
-        else if (ref.startsWith(u'#') && ref.size() > 1) {
-            const bool hex = ref[1] == u'x';
-            const QStringView digits = ref.mid(hex ? 2 : 1);
-            bool ok = false;
-            const uint code = digits.toUInt(&ok, hex ? 16 : 10);
-            // toUInt also takes signs and blanks; a reference holds digits only
-            for (QChar d : digits)
-                if (!(d.isDigit() || (hex && QStringLiteral("abcdefABCDEF").contains(d))))
-                    ok = false;
-            if (!ok || digits.isEmpty() || !isAllowedXmlChar(code))
-                return false;
-            const char32_t ch = code;
-            out.append(QString::fromUcs4(&ch, 1));
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return appendXmlText(raw, out);
 }
 
 bool escapeXmlText(QStringView text, QString& out)

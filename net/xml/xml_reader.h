@@ -43,6 +43,8 @@ private:
 // Replaces the five named entities and numeric character references; false on any other
 // reference or one that names no allowed character.
 bool decodeXmlText(QStringView raw, QString& out);
+// The same, appended to what out holds; on false, out holds part of the text.
+bool appendXmlText(QStringView raw, QString& out);
 
 // Escapes text for element content; CR becomes a reference so it survives the reader's
 // line-end normalisation. False when the text holds a character XML cannot carry.
