@@ -11,13 +11,11 @@
 #include "platform/processes.h"
 #include "platform/shell.h"
 #include "ui/login/login_dlg.h"
-#include "ui/main/my_status_bar.h"
 #include "ui/main/pondmere_dlg.h"
 
 #include <QFile>
 #include <QThreadPool>
 #include <curl/curl.h>
-#include <type_traits>
 
 namespace {
 
@@ -39,9 +37,8 @@ bool CPondmereApp::InitInstance()
     }
     socketsStarted_ = true;
 
-    // Touch the locks so they exist before any worker (order: Log, Statistics, MessageStore, Sync).
+    // Touch the locks so they exist before any worker (order: Log, MessageStore, Sync).
     LogLock();
-    session::StatisticsLock();
     session::MessageStoreLock();
     session::SyncLock();
 
@@ -52,7 +49,6 @@ bool CPondmereApp::InitInstance()
         return false;
     }
     session_.update([&](session::SessionData& s) {
-        session::resetDefaults(s);
         s.ProgramDirectory = programDirectory;
         session::applyServerSettings(s, server);
     });

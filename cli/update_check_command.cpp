@@ -4,7 +4,6 @@
 #include "session/session_data.h"
 #include "cli/cli_context.h"
 #include "cli/sign_in.h"
-#include "http/http_get.h"
 #include "selfupdate/package_builder.h"
 #include "selfupdate/self_update.h"
 

@@ -33,7 +33,6 @@ struct GET_THREAD_INFO {
     int resume = 1;             // go on from an earlier partial download
     int createFolders = 1;      // create missing folders of the destination
     int overwrite = 1;          // replace an existing destination; otherwise fail
-    int result = 0;             // for the caller: what StartHttpGet returned
     QString url;                // the address being fetched (filled in)
     QString error;              // reason of the last failure (filled in)
     qint64 total = 0;           // size of the whole file, 0 while unknown

@@ -65,7 +65,7 @@ QString positioned(const QString& error, qsizetype base)
 }  // namespace
 
 SoapReplyReader::SoapReplyReader(const QString& method, bool xmlReply, SoapResultSink& sink, qint64 holdLimit)
-    : method_(method), resultName_(method + QStringLiteral("Result")), xmlReply_(xmlReply), sink_(sink),
+    : resultName_(method + QStringLiteral("Result")), xmlReply_(xmlReply), sink_(sink),
       holdLimit_(holdLimit)
 {
 }

@@ -36,7 +36,6 @@ public:
     SoapReply finish();
 
     bool tooLarge() const { return tooLarge_; }
-    bool stoppedBySink() const { return sinkStopped_; }
 
 private:
     QString decode(QByteArrayView bytes);
@@ -49,7 +48,6 @@ private:
     bool handleText(QStringView raw, bool cdata);
     bool toSink(QStringView decoded, QStringView raw);
 
-    QString method_;
     QString resultName_;
     bool xmlReply_;
     SoapResultSink& sink_;

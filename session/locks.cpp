@@ -2,12 +2,6 @@
 
 namespace session {
 
-std::mutex& StatisticsLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 std::mutex& MessageStoreLock()
 {
     static std::mutex lock;

@@ -6,7 +6,6 @@
 
 namespace session {
 
-std::mutex& StatisticsLock();
 std::mutex& MessageStoreLock();
 std::mutex& SyncLock();
 

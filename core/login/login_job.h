@@ -6,7 +6,6 @@
 #include "http/socket_webservice.h"
 
 #include <QString>
-#include <atomic>
 
 struct LoginJob {
     QString user;
@@ -46,16 +45,10 @@ public:
     // The worker's body.
     LoginOutcome run() { return SignIn(client_, job_, *snapshot_); }
     // Any thread; again until the task has ended, as a cut before the call began is lost.
-    void abandon()
-    {
-        abandoned_ = true;
-        client_.CloseConnect();
-    }
-    bool abandoned() const { return abandoned_; }
+    void abandon() { client_.CloseConnect(); }
 
 private:
     LoginJob job_;
     session::Snapshot snapshot_;
     CSocketWebservice client_;
-    std::atomic<bool> abandoned_{false};
 };

@@ -6,7 +6,6 @@
 WindowDrag* WindowDrag::attach(QWidget* window, std::function<bool(QPoint)> grips, Constraint constraint)
 {
     auto* drag = new WindowDrag(window, std::move(grips), std::move(constraint));
-    drag->filtering_ = true;
     window->installEventFilter(drag);
     return drag;
 }
@@ -47,7 +46,7 @@ void WindowDrag::end(QPoint global)
 
 bool WindowDrag::eventFilter(QObject* watched, QEvent* event)
 {
-    return filtering_ && watched == window_ && handle(event);
+    return watched == window_ && handle(event);
 }
 
 bool WindowDrag::handle(QEvent* event)

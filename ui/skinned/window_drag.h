@@ -39,7 +39,6 @@ private:
     QWidget* window_;
     Constraint constraint_;
     std::function<bool(QPoint)> grips_;
-    bool filtering_ = false;
     bool active_ = false;
     QPoint startPosition_;
     QPoint startGlobal_;
