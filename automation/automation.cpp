@@ -4,7 +4,7 @@
 #include "automation/login_steps.h"
 #include "automation/main_steps.h"
 #include "automation/messaging_steps.h"
-#include "automation/object_names.h"
+#include "ui/object_names.h"
 #include "automation/store_pause.h"
 #include "automation/window_report.h"
 #include "ui/login/login_dlg.h"
@@ -15,6 +15,7 @@
 #include <QEvent>
 
 namespace automation {
+namespace names = ::object_names;
 namespace {
 
 constexpr const char* kAttached = "pondmereAutomationAttached";

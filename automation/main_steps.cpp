@@ -1,7 +1,7 @@
 #include "automation/main_steps.h"
 
 #include "automation/hold.h"
-#include "automation/object_names.h"
+#include "ui/object_names.h"
 #include "selfupdate/self_update.h"
 #include "session/session_data.h"
 #include "ui/main/pondmere_dlg.h"
@@ -12,6 +12,7 @@
 #include <QTimer>
 
 namespace automation {
+namespace names = ::object_names;
 namespace {
 
 void append(const QString& path, const QString& text)

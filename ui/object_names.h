@@ -1,6 +1,7 @@
 #pragma once
-// The object names the hooks find the windows and their parts by (set by the windows).
-namespace automation::names {
+// The object names the windows give themselves and their parts, by which test hooks and tests
+// find them.
+namespace object_names {
 
 inline constexpr const char* kLoginWindow = "loginWindow";
 inline constexpr const char* kMainWindow = "mainWindow";
@@ -10,4 +11,4 @@ inline constexpr const char* kUpdateStatus = "status";
 inline constexpr const char* kPages[] = {"messagingPage", "statisticsPage", "noticePage"};
 inline constexpr const char* kPageButtons[] = {"1007", "1008", "1009"};
 
-}  // namespace automation::names
+}  // namespace object_names

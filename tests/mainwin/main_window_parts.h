@@ -5,6 +5,7 @@
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_picture.h"
 #include "ui/main/my_status_bar.h"
+#include "ui/object_names.h"
 
 #include <QDialog>
 #include <QImage>
@@ -15,19 +16,16 @@
 
 namespace main_window_parts {
 
-// In the strip's order: messaging, statistics, notices.
-inline constexpr const char* kPageNames[] = {"messagingPage", "statisticsPage", "noticePage"};
-inline constexpr int kFirstPageButtonId = 1007;
 
 // The page's widget once the window made it, else null.
 inline QWidget* page(const QWidget& window, int page)
 {
-    return window.findChild<QWidget*>(QLatin1String(kPageNames[page]), Qt::FindDirectChildrenOnly);
+    return window.findChild<QWidget*>(QLatin1String(object_names::kPages[page]), Qt::FindDirectChildrenOnly);
 }
 
 inline CSkinButton* pageButton(const QWidget& window, int page)
 {
-    return window.findChild<CSkinButton*>(QString::number(kFirstPageButtonId + page), Qt::FindDirectChildrenOnly);
+    return window.findChild<CSkinButton*>(QLatin1String(object_names::kPageButtons[page]), Qt::FindDirectChildrenOnly);
 }
 
 // Null before the window set it up and after it shut down.
@@ -38,7 +36,7 @@ inline CMyStatusBar* statusLine(const QWidget& window)
 
 inline QDialog* updateWindow(const QWidget& window)
 {
-    return window.findChild<QDialog*>(QStringLiteral("updateWindow"));
+    return window.findChild<QDialog*>(QLatin1String(object_names::kUpdateWindow));
 }
 
 inline std::array<QRect, main_frame::kCaptionButtons> captionButtonRects(const QWidget& window)

@@ -1,5 +1,6 @@
 #include "ui/login/login_dlg.h"
 
+#include "ui/object_names.h"
 #include "core/login/saved_credentials.h"
 #include "core/login/service_endpoint.h"
 #include "core/login/sign_in_settings.h"
@@ -9,6 +10,7 @@
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_image.h"
 #include "ui/login/proxyset_dlg.h"
+#include "ui/skinned/skinned_dialog.h"
 #include "ui/manage/re_pwd_dlg.h"
 #include "ui/skinned/message_box.h"
 #include "ui/skinned/window_drag.h"
@@ -73,7 +75,7 @@ CSkinButton* skinButton(QWidget* parent, int id, const QString& normal, const QS
 CLoginDlg::CLoginDlg(session::Session& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint), session_(session)
 {
-    setObjectName(QStringLiteral("loginWindow"));
+    setObjectName(QLatin1String(object_names::kLoginWindow));
     WindowDrag::attach(this, [](QPoint p) { return kDragStrip.contains(p); });
     setAttribute(Qt::WA_TranslucentBackground, false);
 
@@ -155,7 +157,7 @@ CLoginDlg::~CLoginDlg()
 
 QString CLoginDlg::skinFile(const char* name) const
 {
-    return session_.data().ProgramDirectory + QStringLiteral("skin/") + QLatin1String(name);
+    return skinPath(session_.data().ProgramDirectory, QLatin1String(name));
 }
 
 bool CLoginDlg::OnInitDialog()

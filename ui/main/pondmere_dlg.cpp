@@ -1,5 +1,6 @@
 #include "ui/main/pondmere_dlg.h"
 
+#include "ui/object_names.h"
 #include "session/session.h"
 #include "ui/skinned/message_box.h"
 #include "platform/shell.h"
@@ -38,7 +39,6 @@ const PageButtonSkin kPageButtons[] = {
     {1008, "应用情况", "skin/home_com2-1.bmp", "skin/home_com2-2.bmp"},
     {1009, "公告管理", "skin/home_com7-1.bmp", "skin/home_com7-2.bmp"},
 };
-const char* const kPageNames[] = {"messagingPage", "statisticsPage", "noticePage"};
 constexpr int kButtonStripLeft = 2;
 constexpr int kButtonGap = 2;
 
@@ -60,7 +60,7 @@ CPondmereDlg::CPondmereDlg(session::Session& session, MainPageFactories pages, Q
           return std::nullopt;
       }))
 {
-    setObjectName(QStringLiteral("mainWindow"));
+    setObjectName(QLatin1String(object_names::kMainWindow));
     setContentsMargins(kLeftBorder, kCaptionHeight, kRightBorder, kBottomBorder);
     setMinimumSize(kMinimumSize);
     setMouseTracking(true);
@@ -225,7 +225,7 @@ void CPondmereDlg::ShowPage(PageId id)
         if (!pages_[id])
             pages_[id] = std::make_unique<CEmptyPage>(this);
         QWidget* created = pages_[id]->pageWidget();
-        created->setObjectName(QLatin1String(kPageNames[id]));
+        created->setObjectName(QLatin1String(object_names::kPages[id]));
         if (created->metaObject()->indexOfSignal("showInboxRequested()") >= 0)
             connect(created, SIGNAL(showInboxRequested()), this, SLOT(showInboxPage()));
     } else {

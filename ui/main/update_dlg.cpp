@@ -1,5 +1,6 @@
 #include "ui/main/update_dlg.h"
 
+#include "ui/object_names.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -16,10 +17,10 @@ CUpdateDlg::CUpdateDlg(const QString& programDirectory, QWidget* parent)
       busy_(new QProgressBar(this))
 {
     setWindowTitle(QStringLiteral("更新框"));
-    setObjectName(QStringLiteral("updateWindow"));
+    setObjectName(QLatin1String(object_names::kUpdateWindow));
     auto* note = new QLabel(QStringLiteral("发现新版本，更新完成后程序将自动重新启动。"), this);
     note->setStyleSheet(QStringLiteral("color: rgb(0,80,90); background: transparent;"));
-    status_->setObjectName(QStringLiteral("status"));
+    status_->setObjectName(QLatin1String(object_names::kUpdateStatus));
     status_->setReadOnly(true);
     status_->setFocusPolicy(Qt::NoFocus);
     status_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgb(150,200,204); border-radius: 3px;"
