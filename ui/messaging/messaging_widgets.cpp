@@ -2,6 +2,7 @@
 
 #include "platform/shell.h"
 #include "ui/controls/skin_button.h"
+#include "ui/skinned/skinned_dialog.h"
 
 #include <QFileDialog>
 
@@ -25,9 +26,9 @@ CSkinButton* MakeMessagingButton(const QString& programDirectory, const QString&
                                  int height)
 {
     auto* button = new CSkinButton(caption, parent);
-    const QString dir = programDirectory + QStringLiteral("skin/");
-    button->setImages(dir + QStringLiteral("but_01.bmp"), dir + QStringLiteral("but_03.bmp"),
-                      dir + QStringLiteral("but_02.bmp"), QString(), QString());
+    button->setImages(skinPath(programDirectory, QStringLiteral("but_01.bmp")),
+                      skinPath(programDirectory, QStringLiteral("but_03.bmp")),
+                      skinPath(programDirectory, QStringLiteral("but_02.bmp")), QString(), QString());
     button->setObjectName(caption);
     button->setFixedSize(width, height);
     button->setAutoDefault(false);

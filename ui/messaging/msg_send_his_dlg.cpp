@@ -108,9 +108,8 @@ CMsgSendHisDlg::CMsgSendHisDlg(session::Session& session, QWidget* parent)
 CSkinButton* CMsgSendHisDlg::makeButton(const QString& caption, int width)
 {
     auto* button = new CSkinButton(caption, this);
-    const QString dir = session_.data().ProgramDirectory + QStringLiteral("skin/");
-    button->setImages(dir + QStringLiteral("but_01.bmp"), dir + QStringLiteral("but_03.bmp"),
-                      dir + QStringLiteral("but_02.bmp"), QString(), QString());
+    button->setImages(skinPicture(QStringLiteral("but_01.bmp")), skinPicture(QStringLiteral("but_03.bmp")),
+                      skinPicture(QStringLiteral("but_02.bmp")), QString(), QString());
     button->setFixedSize(width, 24);
     button->setAutoDefault(false);
     return button;

@@ -15,7 +15,7 @@ constexpr int kButtonHeight = 22;
 }  // namespace
 
 CNotifyDlg::CNotifyDlg(const QString& count, const QString& programDirectory)
-    : SkinnedDialog(nullptr, Look{kCaptionHeight, kWidth, kHeight, 170, 0}, programDirectory), programDirectory_(programDirectory)
+    : SkinnedDialog(nullptr, Look{kCaptionHeight, kWidth, kHeight, 170, 0}, programDirectory)
 {
     setWindowTitle(QStringLiteral("新消息"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -60,7 +60,7 @@ void CNotifyDlg::done(int result)
     if (!closed_) {
         closed_ = true;
         // a database error leaves the marks as they were; the popup closes all the same
-        messaging::MarkAllAnnounced(programDirectory_);
+        messaging::MarkAllAnnounced(programDirectory());
         emit announced();
     }
     SkinnedDialog::done(result);

@@ -32,6 +32,5 @@ private:
     QLabel* text_;
     CSkinButton* ok_;
     CSkinButton* view_;
-    QString programDirectory_;
     bool closed_ = false;
 };

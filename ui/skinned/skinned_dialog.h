@@ -31,6 +31,7 @@ public:
     static QFont captionFont();
 
 protected:
+    const QString& programDirectory() const { return programDirectory_; }
     // A picture of the skin folder the frame comes from.
     QString skinPicture(const QString& picture) const;
     void paintEvent(QPaintEvent* event) override;
