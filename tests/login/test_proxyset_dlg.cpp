@@ -124,8 +124,6 @@ private slots:
     void theCaptionCarriesTheDialogsOwnTitle()
     {
         QDir skin(qEnvironmentVariable("PONDMERE_BIN") + QStringLiteral("/skin"));
-        if (!skin.exists(QStringLiteral("bk.png")))  // the ThreadSanitizer build makes no skin
-            QSKIP("no skin was built");
         QVERIFY(QDir().mkpath(fixture_.directory() + QStringLiteral("skin")));
         for (const QString& picture : {QStringLiteral("bk.png"), QStringLiteral("system_button.png")})
             QVERIFY(QFile::copy(skin.filePath(picture), fixture_.directory() + QStringLiteral("skin/") + picture));
