@@ -4,16 +4,11 @@
 #include "ui/skinned/message_box.h"
 #include "ui/controls/skin_button.h"
 
-#include <QDeadlineTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QThread>
 
 namespace {
-
-// how often a closing dialog cuts the call again, in case the first cut came before it began
-constexpr int kCutAgainMs = 50;
 
 QLineEdit* edit(QWidget* parent, int id, bool secret)
 {
@@ -66,15 +61,11 @@ CRePwdDlg::CRePwdDlg(const QString& programDirectory, ServiceEndpoint endpoint, 
     resize(320, 20 + 4 + 200);
 }
 
-CRePwdDlg::~CRePwdDlg()
-{
-    closing_ = true;
-    finishWorker();
-}
+CRePwdDlg::~CRePwdDlg() = default;
 
 bool CRePwdDlg::changeRunning() const
 {
-    return worker_ && !worker_->isFinished();
+    return change_.running();
 }
 
 void CRePwdDlg::OnOK()
@@ -90,24 +81,19 @@ void CRePwdDlg::OnOK()
         return;
     }
     // the call runs aside so that the dialog stays responsive
-    finishWorker();
-    client_ = std::make_shared<CSocketWebservice>();
-    std::shared_ptr<CSocketWebservice> client = client_;
-    // The thread ends before this dialog does (finishWorker waits), so this stays valid there.
-    worker_ = QThread::create([this, client, endpoint = endpoint_, user, oldPassword, newPassword] {
-        QString error;
-        const PasswordChange outcome = ChangePassword(*client, endpoint, user, oldPassword, newPassword, error);
-        QMetaObject::invokeMethod(this, [this, outcome, error] { onChanged(outcome, error); }, Qt::QueuedConnection);
-    });
-    worker_->start();
+    auto client = std::make_shared<CSocketWebservice>();
+    change_.start(
+        [client, endpoint = endpoint_, user, oldPassword, newPassword] {
+            QString error;
+            const PasswordChange outcome = ChangePassword(*client, endpoint, user, oldPassword, newPassword, error);
+            return Changed{outcome, error};
+        },
+        [client] { client->CloseConnect(); },
+        [this](Changed changed) { onChanged(changed.first, changed.second); });
 }
 
 void CRePwdDlg::onChanged(PasswordChange outcome, const QString& error)
 {
-    if (closing_)
-        return;
-    if (worker_)
-        worker_->wait();
     platform::messageBox(PasswordChangeMessage(outcome, error), platform::kAppCaption, platform::MB_OK);
     if (outcome == PasswordChange::Changed) {
         accept();
@@ -118,20 +104,6 @@ void CRePwdDlg::onChanged(PasswordChange outcome, const QString& error)
 
 void CRePwdDlg::done(int result)
 {
-    closing_ = true;
-    finishWorker();
-    closing_ = false;
+    change_.abandon();  // a result arriving now belongs to a call the user walked away from
     SkinnedDialog::done(result);
-}
-
-// The worker never waits for this thread, so the wait ends as soon as the cut call returns.
-void CRePwdDlg::finishWorker()
-{
-    if (worker_) {
-        while (!worker_->wait(QDeadlineTimer(kCutAgainMs)))
-            client_->CloseConnect();
-        delete worker_;
-        worker_ = nullptr;
-    }
-    client_.reset();
 }

@@ -4,12 +4,13 @@
 #include "core/login/password_change.h"
 #include "net/web_method.h"
 #include "ui/skinned/skinned_dialog.h"
+#include "ui/skinned/watched_task.h"
 
 #include <memory>
+#include <utility>
 
 class CSkinButton;
 class QLineEdit;
-class QThread;
 
 class CRePwdDlg : public SkinnedDialog {
     Q_OBJECT
@@ -26,7 +27,6 @@ public:
 private:
     void OnOK();
     void onChanged(PasswordChange outcome, const QString& error);
-    void finishWorker();
 
     ServiceEndpoint endpoint_;
     QLineEdit* user_ = nullptr;
@@ -34,7 +34,6 @@ private:
     QLineEdit* new_ = nullptr;
     QLineEdit* again_ = nullptr;
     CSkinButton* ok_ = nullptr;
-    std::shared_ptr<CSocketWebservice> client_;
-    QThread* worker_ = nullptr;
-    bool closing_ = false;  // a result arriving now belongs to a call the user walked away from
+    using Changed = std::pair<PasswordChange, QString>;
+    WatchedTask<Changed> change_{this};
 };

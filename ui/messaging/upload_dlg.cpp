@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <QLabel>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace messaging;
 
@@ -32,20 +31,18 @@ CUploadDlg::CUploadDlg(const QString& programDirectory, const QString& address, 
     // the task never waits for the window: progress is queued, and the window outlives the task
     connect(this, &CUploadDlg::transferProgress, this, &CUploadDlg::onProgress, Qt::QueuedConnection);
     job_->info.onProgress = [this](int progress, int speed) { emit transferProgress(progress, speed); };
-    connect(&task_, &QFutureWatcher<Result>::finished, this, [this] { onEnd(task_.result()); });
-    task_.setFuture(QtConcurrent::run([job = job_] {
-        Result result;
-        result.outcome = RunUpload(job->put, job->info, job->request, &result.failureBox);
-        return result;
-    }));
+    task_.start(
+        [job = job_] {
+            Result result;
+            result.outcome = RunUpload(job->put, job->info, job->request, &result.failureBox);
+            return result;
+        },
+        [job = job_] { stop(*job); }, [this](Result result) { onEnd(result); });
 }
 
 CUploadDlg::~CUploadDlg()
 {
-    if (!task_.future().isFinished()) {
-        stopTransfer();
-        task_.waitForFinished();
-    }
+    task_.abandon();  // before the window's parts go: the task reports progress to it
 }
 
 QString CUploadDlg::statusText() const
@@ -83,10 +80,10 @@ void CUploadDlg::onEnd(const Result& result)
     SkinnedDialog::done(result.outcome == UploadSucceeded ? Accepted : Rejected);
 }
 
-void CUploadDlg::stopTransfer()
+void CUploadDlg::stop(Job& job)
 {
-    job_->info.stop = 1;
-    job_->put.Close();
+    job.info.stop = 1;
+    job.put.Close();
 }
 
 void CUploadDlg::reject()
@@ -98,7 +95,7 @@ void CUploadDlg::reject()
     if (ended_)
         return;  // the upload ended while the question was open
     stopping_ = true;
-    stopTransfer();
+    stop(*job_);
 }
 
 void CUploadDlg::resizeEvent(QResizeEvent* event)

@@ -3,8 +3,8 @@
 // bar and the speed, and tells the compose window when the file is stored.
 #include "core/messaging/attachment_upload.h"
 #include "ui/skinned/skinned_dialog.h"
+#include "ui/skinned/watched_task.h"
 
-#include <QFutureWatcher>
 #include <memory>
 
 class QLabel;
@@ -45,11 +45,12 @@ private:
     };
     void onProgress(int progress, int speed);
     void onEnd(const Result& result);
-    void stopTransfer();
+    // Any thread: the transfer ends as stopped.
+    static void stop(Job& job);
     QRect barRect() const;
 
     std::shared_ptr<Job> job_;
-    QFutureWatcher<Result> task_;
+    WatchedTask<Result> task_{this};
     QLabel* text_;
     int progress_ = 0;
     bool stopping_ = false;
