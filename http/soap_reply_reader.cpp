@@ -50,18 +50,6 @@ qsizetype completeUtf8(QByteArrayView bytes)
     return n;
 }
 
-// The scanner counts positions from the start of the text it was given.
-QString positioned(const QString& error, qsizetype base)
-{
-    const QString mark = QStringLiteral("（位置 ");
-    const qsizetype at = error.lastIndexOf(mark);
-    if (at < 0 || base == 0 || !error.endsWith(u'）'))
-        return error;
-    const qsizetype start = at + mark.size();
-    const qsizetype position = QStringView(error).mid(start, error.size() - 1 - start).toLongLong();
-    return error.left(at) + mark + QString::number(base + position) + u'）';
-}
-
 }  // namespace
 
 SoapReplyReader::SoapReplyReader(const QString& method, bool xmlReply, SoapResultSink& sink, qint64 holdLimit)
@@ -147,9 +135,9 @@ bool SoapReplyReader::failNotSoap(const QString& detail)
 // The scanner's reason for markup that cannot be read.
 bool SoapReplyReader::failScanning(QStringView rest)
 {
-    xml::XmlReader scanner(rest);
+    xml::XmlReader scanner(rest, offset_ + pos_);
     scanner.next();
-    return failNotSoap(positioned(scanner.error(), offset_ + pos_));
+    return failNotSoap(scanner.error());
 }
 
 bool SoapReplyReader::toSink(QStringView decoded, QStringView raw)
@@ -198,7 +186,7 @@ bool SoapReplyReader::scanTag(QStringView rest, bool final, qsizetype& consumed)
             return false;
         }
     }
-    xml::XmlReader scanner(rest);
+    xml::XmlReader scanner(rest, offset_ + pos_);
     const xml::XmlReader::Token token = scanner.next();
     if (token == xml::XmlReader::Error) {
         // a tag cut short by the end of the text so far fails before any later "<"; read it
@@ -207,7 +195,7 @@ bool SoapReplyReader::scanTag(QStringView rest, bool final, qsizetype& consumed)
             retryAt_ = 2 * buffer_.size();
             return false;
         }
-        return failNotSoap(positioned(scanner.error(), offset_ + pos_));
+        return failNotSoap(scanner.error());
     }
     consumed = scanner.tokenEnd();
     const QStringView raw = rest.first(consumed);

@@ -28,7 +28,7 @@ QStringView XmlReader::localName() const
 XmlReader::Token XmlReader::fail(const QString& why)
 {
     if (error_.isEmpty())
-        error_ = why + QStringLiteral("（位置 %1）").arg(pos_);
+        error_ = why + QStringLiteral("（位置 %1）").arg(base_ + pos_);
     return Error;
 }
 

@@ -12,7 +12,8 @@ class XmlReader {
 public:
     enum Token { StartTag, EmptyTag, EndTag, Text, CData, End, Error };
 
-    explicit XmlReader(QStringView document) : doc_(document) {}
+    // base: where the document stands in a longer text, for the positions errors name.
+    explicit XmlReader(QStringView document, qsizetype base = 0) : doc_(document), base_(base) {}
 
     Token next();
 
@@ -33,6 +34,7 @@ private:
     void skipSpace(qsizetype end);
 
     QStringView doc_;
+    qsizetype base_ = 0;
     qsizetype pos_ = 0;
     qsizetype begin_ = 0;
     QStringView name_;
