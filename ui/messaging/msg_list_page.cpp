@@ -192,20 +192,14 @@ void CMsgListPage::ClosePage()
     if (fetcher_)
         fetcher_->shutdown();
     // sends the page adopted end here, while the page is whole
-    qDeleteAll(findChildren<MessageSender*>(Qt::FindDirectChildrenOnly));
+    EndAdoptedSends(this);
     delete view_;
     view_ = nullptr;
 }
 
 void CMsgListPage::adoptSend(MessageSender* sender)
 {
-    // a send goes on when its compose window closes; the page ends it when the page closes
-    sender->setParent(this);
-    connect(sender, &MessageSender::statusText, this, &CMsgListPage::statusText);
-    connect(sender, &MessageSender::finished, this, [this](const SendResult& result) {
-        if (result.ok)
-            emit messageSent();
-    });
+    AdoptSend(sender, this, &CMsgListPage::statusText, &CMsgListPage::messageSent);
 }
 
 void CMsgListPage::onFetchFinished(bool stored)

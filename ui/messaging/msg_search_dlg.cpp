@@ -181,7 +181,7 @@ CMsgSearchDlg::~CMsgSearchDlg()
     prepare_.cancel();
     prepare_.waitForFinished();
     search_.waitForFinished();
-    qDeleteAll(findChildren<messaging::MessageSender*>(Qt::FindDirectChildrenOnly));
+    EndAdoptedSends(this);
 }
 
 bool CMsgSearchDlg::busy() const
@@ -364,12 +364,7 @@ void CMsgSearchDlg::openCompose(qlonglong msgId, int mode)
     hideView();
     CSendMsgDlg compose(session_, msgId, mode, this);
     connect(&compose, &CSendMsgDlg::sendStarted, this, [this](messaging::MessageSender* sender) {
-        sender->setParent(this);
-        connect(sender, &messaging::MessageSender::statusText, this, &CMsgSearchDlg::statusLineText);
-        connect(sender, &messaging::MessageSender::finished, this, [this](const messaging::SendResult& result) {
-            if (result.ok)
-                emit messageSent();
-        });
+        AdoptSend(sender, this, &CMsgSearchDlg::statusLineText, &CMsgSearchDlg::messageSent);
     });
     compose.exec();
 }
