@@ -11,33 +11,7 @@ constexpr int kClosingMs = 1000;
 constexpr int kNoWorkerMs = 5000;
 // how often a closing page cuts the call again, in case the first cut came before it began
 constexpr int kCutAgainMs = 50;
-
-template <class Item>
-Item* withId(QList<Item>& items, int id, int Item::*key)
-{
-    for (Item& item : items)
-        if (item.*key == id)
-            return &item;
-    return nullptr;
-}
 }  // namespace
-
-void CommitUsage(const QList<ClassInfo>& read, QList<ClassInfo>& into)
-{
-    for (const ClassInfo& fetched : read) {
-        ClassInfo* klass = withId(into, fetched.ClassId, &ClassInfo::ClassId);
-        if (!klass)
-            continue;
-        klass->usage = fetched.usage;
-        for (const BabyInfo& child : fetched.babies) {
-            if (BabyInfo* baby = withId(klass->babies, child.BabyId, &BabyInfo::BabyId)) {
-                baby->usage = child.usage;
-                baby->tpecrent = child.tpecrent;
-                baby->newprofile = child.newprofile;
-            }
-        }
-    }
-}
 
 // The worker thread's side; the client is also cut from the page's thread.
 struct StatisticsWorker::Shared {

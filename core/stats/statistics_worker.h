@@ -28,9 +28,6 @@ struct UsageFetchResult {
     QList<ClassInfo> classes;
 };
 
-// Copies the figures of each class and child in read to the one with the same id in into; the
-// others stay as they are.
-void CommitUsage(const QList<ClassInfo>& read, QList<ClassInfo>& into);
 
 class StatisticsWorker : public QObject {
     Q_OBJECT

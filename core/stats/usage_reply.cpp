@@ -97,4 +97,21 @@ bool ApplyGrowthProfiles(const QString& reply, UsageTarget target)
     return true;
 }
 
+void CommitUsage(const QList<ClassInfo>& read, QList<ClassInfo>& into)
+{
+    for (const ClassInfo& fetched : read) {
+        ClassInfo* klass = findClass(into, fetched.ClassId);
+        if (!klass)
+            continue;
+        klass->usage = fetched.usage;
+        for (const BabyInfo& child : fetched.babies) {
+            if (BabyInfo* baby = findChild(into, fetched.ClassId, child.BabyId)) {
+                baby->usage = child.usage;
+                baby->tpecrent = child.tpecrent;
+                baby->newprofile = child.newprofile;
+            }
+        }
+    }
+}
+
 }  // namespace stats

@@ -25,4 +25,8 @@ bool ApplyGrowthProfiles(const QString& reply, UsageTarget target);
 // decimal value counts, not its nearest double ("0.29" → 29).
 int PercentOf(const QString& fraction);
 
+// Copies the figures of each class and child in read to the one with the same id in into; the
+// others stay as they are.
+void CommitUsage(const QList<ClassInfo>& read, QList<ClassInfo>& into);
+
 }  // namespace stats
