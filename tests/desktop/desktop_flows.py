@@ -8,6 +8,7 @@ screen under the shots folder as failed-<flow>.png. Adding a flow: a function ta
 Desktop and one line in FLOWS.
 """
 import argparse
+import os
 import sys
 import time
 import traceback
@@ -482,6 +483,36 @@ def search_window(desk):
     client.shot("search-message", client.settled(SEARCH_TITLE))
 
 
+UPLOAD_TITLE = "上传附件"
+
+
+def attachment_upload(desk):
+    """添加附件 in a new message: the file chosen in the file dialog by typing its path, the upload window while
+    the host takes it, then the attachment listed in the compose window."""
+    client, inbox = open_inbox(desk)
+    close_popup_if_any(client)
+    client.click(control(client.main_window(), text="新建", parent="CRecBoxDlg"))
+    client.wait_active(COMPOSE_TITLE)
+    path = os.path.join(desk.work, "homework-%d.txt" % int(time.time()))
+    with open(path, "wb") as f:
+        f.write(b"homework\n" * 200000)
+    desk.service.fault("upload", "delay", 2500)  # long enough to see the window
+    client.click(control(client.settled(COMPOSE_TITLE), text="添加附件"))
+    picker = client.wait_window(cls="QFileDialog", timeout=10)
+    wait_for("the file dialog to take keys", lambda: client.window(cls="QFileDialog")["active"], 5)
+    desk.display.type(path)
+    desk.display.key("Return")
+    upload = client.wait_window(UPLOAD_TITLE, "CUploadDlg", timeout=10)
+    check(not client.window(cls="QFileDialog"), "the file dialog stayed open: %r" % picker["title"])
+    desk.shot("upload", client.settled(UPLOAD_TITLE)["rect"])
+    client.wait_gone(UPLOAD_TITLE, timeout=20)
+    check(not client.windows(cls="QMessageBox"), "the upload ended with a message box")
+    compose = client.settled(COMPOSE_TITLE)
+    listed = control(compose, cls="CTipComboBox").get("text", "")
+    check(os.path.basename(path) in listed, "the compose window lists %r, not the uploaded file" % listed)
+    desk.shot("compose-attachment", compose["rect"])
+
+
 FLOWS = [
     ("sign_in_by_typing", sign_in_by_typing, True),
     ("popup_closed_by_ok", popup_closed("确定"), True),
@@ -503,6 +534,7 @@ FLOWS = [
     ("close_compose_mid_send", close_compose_mid_send, False),
     ("resize_to_minimum", resize_to_minimum, False),
     ("search_window", search_window, True),
+    ("attachment_upload", attachment_upload, True),
 ]
 
 
