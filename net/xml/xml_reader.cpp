@@ -212,14 +212,13 @@ bool appendReference(QStringView ref, QString& out)
 
 bool appendXmlText(QStringView raw, QString& out)
 {
+    if (raw.contains(u'<'))
+        return false;
     qsizetype i = 0;
     while (i < raw.size()) {
         const qsizetype amp = raw.indexOf(u'&', i);
         // runs between references are copied whole
-        const QStringView run = raw.sliced(i, (amp < 0 ? raw.size() : amp) - i);
-        if (run.contains(u'<'))
-            return false;
-        out.append(run);
+        out.append(raw.sliced(i, (amp < 0 ? raw.size() : amp) - i));
         if (amp < 0)
             break;
         const qsizetype semi = raw.indexOf(u';', amp);

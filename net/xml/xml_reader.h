@@ -45,7 +45,7 @@ private:
 // Replaces the five named entities and numeric character references; false on any other
 // reference or one that names no allowed character.
 bool decodeXmlText(QStringView raw, QString& out);
-// The same, appended to what out holds; on false, out holds part of the text.
+// The same, appended to what out holds; on false, out may hold part of the text.
 bool appendXmlText(QStringView raw, QString& out);
 
 // Escapes text for element content; CR becomes a reference so it survives the reader's
